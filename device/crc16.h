@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+
+// CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final XOR.
+// Running it over a payload followed by its CRC (high byte first) gives 0.
+quint16 crc16(const uchar *data, size_t len);
