@@ -1,0 +1,231 @@
+#include "device_session.h"
+#include "reply_frame.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+DeviceSession::~DeviceSession()
+{
+    closeLink();
+}
+
+bool DeviceSession::openLink(const QString &portName)
+{
+    closeLink();
+    dev = new RsDev(portName);
+    return dev->openLink();
+}
+
+void DeviceSession::closeLink()
+{
+    if (!dev)
+        return;
+    dev->close();
+    delete dev;
+    dev = nullptr;
+}
+
+bool DeviceSession::has_readed()
+{
+    ReplyFrame frame;
+    if (!findReplyFrame(rx_buf, &frame))
+        return false;
+    reply_block = frame.block;
+    cutToPayload(rx_buf, frame);
+    return true;
+}
+
+bool DeviceSession::fail(Failure why)
+{
+    m_failure = why;
+    return false;
+}
+
+// Waits up to ms for bytes; an empty poll always takes the full interval, so
+// that a port in error cannot turn the silence limit into a busy loop.
+void DeviceSession::waitForBytes(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (dev->isOpen() && dev->waitForReadyRead(ms))
+        return;
+    const qint64 rest = ms - clock.elapsed();
+    if (rest > 0)
+        QThread::msleep(static_cast<unsigned long>(rest));
+}
+
+DeviceSession::FrameState DeviceSession::checkReply()
+{
+    switch (dev->pendingCmd()) {
+    case CmdSetCfg:
+    case CmdSetCfs:
+        return containsWriteAck(rx_buf) ? FrameState::Complete : FrameState::Incomplete;
+    default:
+        break;
+    }
+    ReplyFrame frame;
+    if (!findReplyFrame(rx_buf, &frame))
+        return FrameState::Incomplete;
+    // A CRC can check out by chance on part of a reply that is still arriving.
+    // Records are 128 bytes; a shorter frame counts only once the line is quiet.
+    if (frame.payloadSize < RecordSize
+        && (dev->bytesAvailable() > 0 || dev->waitForReadyRead(limits.settleMs)))
+        return FrameState::Incomplete;
+    return FrameState::Complete;
+}
+
+bool DeviceSession::receive()
+{
+    m_failure = Failure::None;
+    if (!dev)
+        return fail(Failure::NoLink);
+
+    QElapsedTimer clock;
+    clock.start();
+    int emptyPolls = 0;
+    char buffer[1024];
+    for (;;) {
+        const qint64 n = dev->read_reply(buffer, sizeof buffer);
+        if (n <= 0) {
+            if (++emptyPolls >= limits.silentPolls)
+                return fail(Failure::Silence);
+            waitForBytes(limits.pollMs);
+            continue;
+        }
+        emptyPolls = 0;
+        rx_buf.append(buffer, int(n));
+        if (checkReply() == FrameState::Complete)
+            return storeReply();
+        if (rx_buf.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
+            return fail(Failure::Overrun);
+    }
+}
+
+bool DeviceSession::storeReply()
+{
+    const quint32 command = dev->pendingCmd();
+    if (command <= CmdGetSystat)
+        has_readed();
+    switch (command) {
+    case CmdGetSysInfo:
+        sysinfo.assign(rx_buf);
+        break;
+    case CmdGetCfg:
+        CANcfg.assign(rx_buf);
+        break;
+    case CmdGetCfs:
+        if (!filter_image.storeBlock(reply_block, rx_buf)) {
+            rx_buf.clear();
+            return fail(Failure::BadBlock);
+        }
+        break;
+    case CmdGetSystat:
+        status.storeReply(rx_buf);
+        break;
+    default:
+        break;
+    }
+    rx_buf.clear();
+    if (onReplyStored)
+        onReplyStored(command);
+    return true;
+}
+
+bool DeviceSession::requestSysInfo()
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    dev->getsysinfo();
+    return receive();
+}
+
+bool DeviceSession::requestConfig()
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    dev->getcfg();
+    return receive();
+}
+
+bool DeviceSession::requestBlock(int block)
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    dev->getcfs(block);
+    return receive();
+}
+
+bool DeviceSession::requestStatus()
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    dev->getsystat();
+    return receive();
+}
+
+bool DeviceSession::writeBlock(int block)
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    const QByteArray data = filter_image.block(block);
+    dev->setcfs(data.constData(), int(data.size()), block);
+    return receive();
+}
+
+bool DeviceSession::writeConfig()
+{
+    if (!dev)
+        return fail(Failure::NoLink);
+    rx_buf.clear();
+    const QByteArray data = CANcfg.toByteArray();
+    dev->setcfg(data.constData(), int(data.size()));
+    return receive();
+}
+
+TransferResult DeviceSession::upload(const Progress &progress)
+{
+    const int total = 1 + FilterImage::Blocks;
+    TransferStep step{TransferStep::ReadConfig, 0, 1, total};
+    if (progress)
+        progress(step);
+    if (!requestConfig())
+        return {false, step};
+    for (int k = 1; k <= FilterImage::Blocks; ++k) {
+        step = {TransferStep::ReadBlock, k, 1 + k, total};
+        if (progress)
+            progress(step);
+        if (!requestBlock(k))
+            return {false, step};
+    }
+    return {};
+}
+
+TransferResult DeviceSession::download(const Progress &progress)
+{
+    const int total = FilterImage::Blocks + 1;
+    TransferStep step;
+    for (int k = 1; k <= FilterImage::Blocks; ++k) {
+        step = {TransferStep::WriteBlock, k, k, total};
+        if (progress)
+            progress(step);
+        if (!writeBlock(k))
+            return {false, step};
+    }
+    step = {TransferStep::WriteConfig, 0, total, total};
+    if (progress)
+        progress(step);
+    if (!writeConfig())
+        return {false, step};
+    return {};
+}
+
+void DeviceSession::applyFactoryDefaults()
+{
+    CANcfg.applyFactoryDefaults();
+    filter_image.fill(0xFF);
+}

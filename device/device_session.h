@@ -1,0 +1,105 @@
+#pragma once
+
+#include "can_config.h"
+#include "filter_image.h"
+#include "filter_lists.h"
+#include "rsdev.h"
+#include "status_record.h"
+#include "sysinfo_record.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// One step of a configuration transfer, reported before its exchange starts.
+struct TransferStep
+{
+    enum Kind { ReadConfig, ReadBlock, WriteBlock, WriteConfig };
+    Kind kind = ReadConfig;
+    int block = 0;     // 1..16 for the block steps
+    int index = 0;     // 1-based position of the step in its transfer
+    int total = 0;     // steps of the whole transfer
+};
+
+// Where a transfer stopped.
+struct TransferResult
+{
+    bool ok = true;
+    TransferStep failedStep;
+};
+
+// The device and what it holds: the link, the receive buffer, the four device
+// records, and the editable filter lists. It runs the command exchanges, one
+// at a time, without widgets; whoever shows the records watches onReplyStored.
+class DeviceSession
+{
+public:
+    // Why the last receive() failed.
+    enum class Failure { None, NoLink, Silence, Overrun, BadBlock };
+
+    // Bounds of one reply wait.
+    struct Limits
+    {
+        int pollMs = 50;                // wait after an empty poll
+        int silentPolls = 20;           // consecutive empty polls that end the wait
+        int settleMs = 50;              // quiet time that confirms a frame shorter than a record
+        qsizetype maxBufferBytes = 4096;  // bytes kept without a valid reply before giving up
+        int maxWaitMs = 5000;           // overall bound while bytes keep coming
+    };
+
+    DeviceSession() = default;
+    ~DeviceSession();
+    DeviceSession(const DeviceSession &) = delete;
+    DeviceSession &operator=(const DeviceSession &) = delete;
+
+    // Drops any link, then creates one for the port and opens it. When the port
+    // does not open the unopened link is kept and false is returned.
+    bool openLink(const QString &portName);
+    void closeLink();
+
+    // Checks rx_buf for a valid reply frame; on success cuts it to the payload
+    // and sets reply_block.
+    bool has_readed();
+    // Waits for, checks and stores the reply to the command last sent.
+    bool receive();
+    Failure lastFailure() const { return m_failure; }
+
+    // Empty the buffer, send, receive: one exchange.
+    bool requestSysInfo();
+    bool requestConfig();
+    bool requestBlock(int block);
+    bool requestStatus();
+    bool writeBlock(int block);
+    bool writeConfig();
+
+    using Progress = std::function<void(const TransferStep &)>;
+    // Record first, then blocks 1 to 16.
+    TransferResult upload(const Progress &progress = {});
+    // Blocks 1 to 16 as the image holds them, then the record.
+    TransferResult download(const Progress &progress = {});
+
+    // Factory settings into the record, and an erased filter image.
+    void applyFactoryDefaults();
+
+    RsDev *dev = nullptr;
+    QByteArray rx_buf;
+    int reply_block = 0;
+    SysInfoRecord sysinfo;
+    CanConfig CANcfg;
+    StatusRecord status;
+    FilterImage filter_image;
+    FilterLists lists;
+
+    Limits limits;
+    // Called after each reply has been stored, with the command it answered.
+    std::function<void(quint32 command)> onReplyStored;
+
+private:
+    enum class FrameState { Incomplete, Complete };
+    FrameState checkReply();
+    bool storeReply();
+    bool fail(Failure why);
+    void waitForBytes(int ms);
+
+    Failure m_failure = Failure::None;
+};

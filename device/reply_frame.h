@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+// Where a complete, CRC-checked reply frame lies in a receive buffer.
+struct ReplyFrame
+{
+    int header = -1;      // position of the first "$Orva"
+    int block = 0;        // the byte after the header, 0..255
+    int payloadSize = 0;  // bytes between the block byte and the two CRC bytes
+
+    int payloadStart() const { return header + 6; }
+};
+
+// Checks the buffer for a reply frame: the first "$Orva", a block byte, the
+// payload, and a CRC-16 of the payload (high byte first) as the buffer's last
+// two bytes. Returns false, leaving the buffer alone, when there is none.
+bool findReplyFrame(const QByteArray &buffer, ReplyFrame *frame);
+
+// Cuts the buffer down to the frame's payload.
+void cutToPayload(QByteArray &buffer, const ReplyFrame &frame);
+
+// The acknowledgement of setcfg and setcfs, anywhere in the buffer.
+bool containsWriteAck(const QByteArray &buffer);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "command.h"
+
+#include <QSerialPort>
+
+// The device link: the serial port plus the six command senders. Each sender
+// writes its whole frame in one write and records the command it sent.
+class RsDev : public QSerialPort
+{
+    Q_OBJECT
+
+public:
+    explicit RsDev(const QString &port_name, QObject *parent = nullptr);
+
+    virtual void getsysinfo();
+    virtual void getcfg();
+    virtual void getcfs(int block);
+    virtual void getsystat();
+    virtual void setcfg(const char *data, int len);
+    virtual void setcfs(const char *data, int len, int block);
+    // One poll: the bytes already received, up to capacity - 1 and ending
+    // after a line feed; negative when the port is not open.
+    virtual qint64 read_reply(char *buffer, qint64 capacity);
+
+    quint32 pendingCmd() const { return pending_cmd; }
+
+    // Opens the port with the device's fixed line settings: 38400 bit/s 8N1,
+    // no flow control. False when the system does not grant the port.
+    bool openLink();
+
+    // Bytes written and read since the port was created.
+    qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+
+private:
+    void send(const QByteArray &frame, Command command);
+
+    quint32 pending_cmd = CmdGetSysInfo;
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+};

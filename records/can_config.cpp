@@ -1,0 +1,42 @@
+#include "can_config.h"
+
+void CanConfig::encodeLayout(const FilterCounts &c)
+{
+    setU32(SffGStart, ~(4 * c.sff));
+    setU32(EffStart, ~(4 * (c.sff + c.sff_g)));
+    setU32(EffGStart, ~(4 * (c.sff + c.sff_g + c.eff)));
+    setU32(TableEnd, ~(4 * (c.sff + c.sff_g + c.eff + c.eff_g)));
+}
+
+FilterCounts CanConfig::decodeLayout() const
+{
+    FilterCounts c;
+    c.sff = (sff_start() - sff_g_start()) >> 2;
+    c.sff_g = (sff_g_start() - eff_start()) >> 2;
+    c.eff = (eff_start() - eff_g_start()) >> 2;
+    c.eff_g = (eff_g_start() - table_end()) >> 2;
+    return c;
+}
+
+bool CanConfig::layoutFits() const
+{
+    const quint32 fields[] = {sff_start(), sff_g_start(), eff_start(), eff_g_start(), table_end()};
+    quint64 words = 0;
+    for (int i = 0; i + 1 < 5; ++i) {
+        if (fields[i] < fields[i + 1])
+            return false;
+        words += (fields[i] - fields[i + 1]) >> 2;
+    }
+    return words <= FilterImageWords;
+}
+
+void CanConfig::applyFactoryDefaults()
+{
+    for (int ch = 0; ch < 4; ++ch)
+        set_bit_timing(ch, DefaultBitTiming);
+    set_filter_mode(FilterOff);
+    for (std::size_t off = SffStart; off <= TableEnd; off += 4)
+        setU32(off, 0xFFFFFFFF);
+    for (int g = 0; g < 4; ++g)
+        set_route(g, DefaultRoutes[g]);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "byte_record.h"
+
+// The device's acceptance filter memory: 512 little-endian words, moved as
+// sixteen blocks of 128 bytes numbered 1 to 16.
+class FilterImage : public ByteRecord<2048>
+{
+public:
+    static constexpr int Words = 512;
+    static constexpr int BlockSize = 128;
+    static constexpr int Blocks = 16;
+
+    quint32 word(int index) const { return u32(4 * std::size_t(index)); }
+    void setWord(int index, quint32 value) { setU32(4 * std::size_t(index), value); }
+
+    static bool isBlockNumber(int block) { return block >= 1 && block <= Blocks; }
+    // Block k is bytes 128*(k-1) .. 128*k-1. Only a whole block with a valid number is stored.
+    bool storeBlock(int block, const QByteArray &payload);
+    QByteArray block(int block) const;
+};

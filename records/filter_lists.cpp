@@ -1,0 +1,278 @@
+#include "filter_lists.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+constexpr quint32 ExtendedIdMask = 0x1FFFFFFF;
+constexpr quint32 StandardIdMask = 0x7FF;
+constexpr quint16 StandardMarkSet = 1u << 11;
+constexpr quint16 StandardMarkClear = 1u << 12;
+
+quint16 withStandardChannel(quint16 entry, quint32 code)
+{
+    return quint16((entry & 0x1FFF) | ((code & 7) << 13));
+}
+
+quint32 withExtendedChannel(quint32 word, quint32 code)
+{
+    return (word & ExtendedIdMask) | ((code & 7) << 29);
+}
+
+quint32 withExtendedId(quint32 word, quint32 id)
+{
+    return (word & ~ExtendedIdMask) | (id & ExtendedIdMask);
+}
+
+quint16 withStandardId(quint16 entry, quint32 id)
+{
+    return quint16((entry & ~StandardIdMask) | (id & StandardIdMask));
+}
+
+quint16 high(quint32 w) { return quint16(w >> 16); }
+quint16 low(quint32 w) { return quint16(w & 0xFFFF); }
+quint32 join(quint16 hi, quint16 lo) { return (quint32(hi) << 16) | lo; }
+
+template <typename List>
+void eraseSlots(List &list, quint32 &count, quint32 first, quint32 n)
+{
+    if (first + n > count)
+        return;
+    std::copy(list.begin() + first + n, list.begin() + count, list.begin() + first);
+    count -= n;
+}
+}
+
+QString channelText(quint32 code)
+{
+    return QStringLiteral("CAN%1").arg(code + 1);
+}
+
+QString identifierText(quint32 id)
+{
+    return QString::number(id, 16).toUpper();
+}
+
+quint32 channelCodeOf(const QString &text)
+{
+    for (quint32 code = 0; code < 4; ++code) {
+        if (text == channelText(code))
+            return code;
+    }
+    return UnknownChannelCode;
+}
+
+void FilterLists::clear()
+{
+    sff_count = sff_g_count = eff_count = eff_g_count = filter_total = 0;
+}
+
+bool FilterLists::rebuild(const FilterImage &image, const CanConfig &cfg)
+{
+    clear();
+    if (!cfg.layoutFits())
+        return false;
+    const FilterCounts c = cfg.decodeLayout();
+    int w = 0;
+    for (quint32 k = 0; k < c.sff; ++k, ++w) {
+        sff_list[2 * k] = low(image.word(w));
+        sff_list[2 * k + 1] = high(image.word(w));
+    }
+    for (quint32 k = 0; k < c.sff_g; ++k, ++w)
+        sff_g_list[k] = image.word(w);
+    for (quint32 k = 0; k < c.eff; ++k, ++w)
+        eff_list[k] = image.word(w);
+    for (quint32 k = 0; k < c.eff_g; ++k, ++w)
+        eff_g_list[k] = image.word(w);
+    sff_count = c.sff;
+    sff_g_count = c.sff_g;
+    eff_count = c.eff;
+    eff_g_count = c.eff_g;
+    updateTotal();
+    return true;
+}
+
+void FilterLists::pack(FilterImage &image) const
+{
+    int w = 0;
+
+    std::vector<quint16> sff(sff_list.begin(), sff_list.begin() + 2 * sff_count);
+    std::sort(sff.begin(), sff.end());
+    for (quint32 k = 0; k < sff_count; ++k)
+        image.setWord(w++, join(sff[2 * k], sff[2 * k + 1]));
+
+    auto signedOrder = [](quint32 a, quint32 b) { return qint32(a) < qint32(b); };
+    for (const auto *table : {&sff_g_list, &eff_list}) {
+        const quint32 n = table == &sff_g_list ? sff_g_count : eff_count;
+        std::vector<quint32> words(table->begin(), table->begin() + n);
+        std::sort(words.begin(), words.end(), signedOrder);
+        for (quint32 word : words)
+            image.setWord(w++, word);
+    }
+
+    std::vector<std::pair<quint32, quint32>> pairs;
+    for (quint32 k = 0; k + 1 < eff_g_count; k += 2)
+        pairs.emplace_back(eff_g_list[k], eff_g_list[k + 1]);
+    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return qint32(a.first) < qint32(b.first);
+        return a.second < b.second;
+    });
+    for (const auto &[start, end] : pairs) {
+        image.setWord(w++, start);
+        image.setWord(w++, end);
+    }
+    if (eff_g_count % 2)
+        image.setWord(w++, eff_g_list[eff_g_count - 1]);
+}
+
+int FilterLists::rowCount(FilterTable t) const
+{
+    switch (t) {
+    case TableSff: return int(2 * sff_count);
+    case TableSffG: return int(sff_g_count);
+    case TableEff: return int(eff_count);
+    case TableEffG: return int(eff_g_count / 2);
+    }
+    return 0;
+}
+
+FilterRow FilterLists::row(FilterTable t, int r) const
+{
+    FilterRow row;
+    if (r < 0 || r >= rowCount(t))
+        return row;
+    switch (t) {
+    case TableSff:
+        row.channel = sff_list[r] >> 13;
+        row.start = row.end = sff_list[r] & StandardIdMask;
+        break;
+    case TableSffG:
+        row.channel = sff_g_list[r] >> 29;
+        row.start = (sff_g_list[r] >> 16) & StandardIdMask;
+        row.end = sff_g_list[r] & StandardIdMask;
+        break;
+    case TableEff:
+        row.channel = eff_list[r] >> 29;
+        row.start = row.end = eff_list[r] & ExtendedIdMask;
+        break;
+    case TableEffG:
+        row.channel = eff_g_list[2 * r] >> 29;
+        row.start = eff_g_list[2 * r] & ExtendedIdMask;
+        row.end = eff_g_list[2 * r + 1] & ExtendedIdMask;
+        break;
+    }
+    return row;
+}
+
+void FilterLists::appendRow(FilterTable t)
+{
+    if (!canAdd(t))
+        return;
+    switch (t) {
+    case TableSff:
+        sff_list[2 * sff_count] = sff_list[2 * sff_count + 1] = 0;
+        ++sff_count;
+        break;
+    case TableSffG: sff_g_list[sff_g_count++] = 0; break;
+    case TableEff: eff_list[eff_count++] = 0; break;
+    case TableEffG:
+        eff_g_list[eff_g_count++] = 0;
+        eff_g_list[eff_g_count++] = 0;
+        break;
+    }
+    updateTotal();
+}
+
+void FilterLists::removeRow(FilterTable t, int r)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    switch (t) {
+    case TableSff: {
+        // The two entries of a word go together: remove the word, keep the rest paired.
+        quint32 entries = 2 * sff_count;
+        eraseSlots(sff_list, entries, quint32(r / 2) * 2, 2);
+        sff_count = entries / 2;
+        break;
+    }
+    case TableSffG: eraseSlots(sff_g_list, sff_g_count, quint32(r), 1); break;
+    case TableEff: eraseSlots(eff_list, eff_count, quint32(r), 1); break;
+    case TableEffG: eraseSlots(eff_g_list, eff_g_count, 2 * quint32(r), 2); break;
+    }
+    updateTotal();
+}
+
+void FilterLists::markEdited(FilterTable t, int r)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    if (t == TableSff) {
+        sff_list[r] = quint16((sff_list[r] & ~StandardMarkClear) | StandardMarkSet);
+    } else if (t == TableSffG) {
+        const quint32 clear = (quint32(StandardMarkClear) << 16) | StandardMarkClear;
+        const quint32 set = (quint32(StandardMarkSet) << 16) | StandardMarkSet;
+        sff_g_list[r] = (sff_g_list[r] & ~clear) | set;
+    }
+}
+
+void FilterLists::setChannel(FilterTable t, int r, quint32 code)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    switch (t) {
+    case TableSff: sff_list[r] = withStandardChannel(sff_list[r], code); break;
+    case TableSffG: {
+        const quint32 w = sff_g_list[r];
+        sff_g_list[r] = join(withStandardChannel(high(w), code), withStandardChannel(low(w), code));
+        break;
+    }
+    case TableEff: eff_list[r] = withExtendedChannel(eff_list[r], code); break;
+    case TableEffG:
+        eff_g_list[2 * r] = withExtendedChannel(eff_g_list[2 * r], code);
+        eff_g_list[2 * r + 1] = withExtendedChannel(eff_g_list[2 * r + 1], code);
+        break;
+    }
+}
+
+void FilterLists::setIdentifier(FilterTable t, int r, quint32 id)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    if (t == TableSff)
+        sff_list[r] = withStandardId(sff_list[r], id);
+    else if (t == TableEff)
+        eff_list[r] = withExtendedId(eff_list[r], id);
+}
+
+void FilterLists::setRangeStart(FilterTable t, int r, quint32 id)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    if (t == TableSffG)
+        sff_g_list[r] = join(withStandardId(high(sff_g_list[r]), id), low(sff_g_list[r]));
+    else if (t == TableEffG)
+        eff_g_list[2 * r] = withExtendedId(eff_g_list[2 * r], id);
+}
+
+void FilterLists::setRangeEnd(FilterTable t, int r, quint32 id)
+{
+    if (r < 0 || r >= rowCount(t))
+        return;
+    if (t == TableSffG)
+        sff_g_list[r] = join(high(sff_g_list[r]), withStandardId(low(sff_g_list[r]), id));
+    else if (t == TableEffG)
+        eff_g_list[2 * r + 1] = withExtendedId(eff_g_list[2 * r + 1], id);
+}
+
+void FilterLists::orderRange(FilterTable t, int r)
+{
+    if (!isRangeTable(t) || r < 0 || r >= rowCount(t))
+        return;
+    const FilterRow current = row(t, r);
+    if (current.start <= current.end)
+        return;
+    setRangeStart(t, r, current.end);
+    setRangeEnd(t, r, current.start);
+}

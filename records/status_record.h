@@ -1,0 +1,38 @@
+#pragma once
+
+#include "byte_record.h"
+
+// Controller status of one CAN channel as the device reports it.
+struct ChannelStatus
+{
+    uchar flags = 0;      // RBS, DOS, TBS, TCS, RS, TS, ES, BS in bits 0..7
+    uchar rxErrors = 0;
+    uchar txErrors = 0;
+};
+
+// The getsystat reply. Channel n's entry starts at 12 + 32 * (n - 1); only its
+// first four bytes are read. The record remembers how long the last reply was,
+// so that an entry the reply did not reach is not taken for new data.
+class StatusRecord : public ByteRecord<128>
+{
+public:
+    static constexpr std::size_t channelOffset(int channel) { return 12 + 32 * std::size_t(channel); }
+
+    void storeReply(const QByteArray &payload)
+    {
+        assign(payload);
+        m_replyLength = std::min<std::size_t>(std::size_t(payload.size()), Size);
+    }
+
+    // True when the last reply carried the four bytes of this channel (0-based).
+    bool hasChannel(int channel) const { return channelOffset(channel) + 4 <= m_replyLength; }
+
+    ChannelStatus channel(int channel) const
+    {
+        const std::size_t at = channelOffset(channel);
+        return {u8(at), u8(at + 2), u8(at + 3)};
+    }
+
+private:
+    std::size_t m_replyLength = 0;
+};

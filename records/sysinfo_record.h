@@ -1,0 +1,40 @@
+#pragma once
+
+#include "byte_record.h"
+
+#include <QString>
+
+constexpr quint32 ProductFourChannel = 0x0107;
+constexpr quint32 ProductTwoChannel = 0x0108;
+
+// Program-wide copy of the product type of the last device that answered.
+extern quint32 current_product_type;
+
+// The system-information record (getsysinfo reply).
+class SysInfoRecord : public ByteRecord<128>
+{
+public:
+    enum Offset : std::size_t {
+        ProductType = 0,
+        FwPatch = 4,
+        FwMinor = 5,
+        FwMajor = 6,
+        ComponentId = 8,
+        SerialNo = 16,
+    };
+
+    quint32 product_type() const { return u32(ProductType); }
+    quint32 component_id() const { return u32(ComponentId); }
+    quint32 serial_no() const { return u32(SerialNo); }
+    uchar fw_major() const { return u8(FwMajor); }
+    uchar fw_minor() const { return u8(FwMinor); }
+    uchar fw_patch() const { return u8(FwPatch); }
+
+    QString productTypeText() const;   // "%04x"
+    QString firmwareText() const;      // "v%u.%u.%u"
+    QString componentIdText() const;   // "%08u"
+    QString serialNoText() const;      // "%u"
+};
+
+// Number of CAN channels of a product type: 4, 2, or 0 for a type the program does not know.
+int channelCount(quint32 productType);
