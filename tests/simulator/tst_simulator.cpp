@@ -1,0 +1,821 @@
+// The simulated device seen from the program's end of the line: plain
+// descriptors on the pty slave, frames from frames::, bytes checked as they
+// arrive.
+
+#include "command.h"
+#include "crc16.h"
+#include "sim_device.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using SimSetup = std::function<void(SimDevice &)>;
+Q_DECLARE_METATYPE(SimSetup)
+
+namespace {
+
+const int ReplySize = 5 + 1 + RecordSize + 2;
+const int AckSize = 5;
+const int QuietMs = 250; // long enough to tell a missing answer from a slow one
+
+// The program's end of the line.
+class LineEnd
+{
+public:
+    explicit LineEnd(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        termios tio;
+        tcgetattr(m_fd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_fd, TCSANOW, &tio);
+        tcflush(m_fd, TCIOFLUSH);
+    }
+    ~LineEnd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LineEnd(const LineEnd &) = delete;
+    LineEnd &operator=(const LineEnd &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool hungUp() const { return m_hungUp; }
+
+    bool send(const QByteArray &bytes)
+    {
+        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    struct Arrival
+    {
+        qint64 atMs;
+        QByteArray bytes;
+    };
+
+    // Everything that arrives until `count` bytes are in or `timeoutMs` has passed.
+    QVector<Arrival> arrivals(int count, int timeoutMs)
+    {
+        QVector<Arrival> result;
+        int total = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (total < count && !m_hungUp) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                break;
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, int(left)) <= 0)
+                continue;
+            char buffer[8192];
+            const ssize_t n = ::read(m_fd, buffer, size_t(qMin<qint64>(sizeof buffer, count - total)));
+            if (n > 0) {
+                result.append({clock.elapsed(), QByteArray(buffer, int(n))});
+                total += int(n);
+            } else if (n == 0 || errno != EAGAIN) {
+                m_hungUp = true;
+            }
+        }
+        return result;
+    }
+
+    QByteArray read(int count, int timeoutMs)
+    {
+        QByteArray bytes;
+        for (const Arrival &arrival : arrivals(count, timeoutMs))
+            bytes += arrival.bytes;
+        return bytes;
+    }
+
+    // Everything that arrives within `ms`.
+    QByteArray readFor(int ms) { return read(INT_MAX, ms); }
+
+    // True when the other end goes away within `timeoutMs`.
+    bool waitForHangUp(int timeoutMs)
+    {
+        readFor(timeoutMs);
+        return m_hungUp;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_hungUp = false;
+};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (int value : values)
+        result.append(char(value));
+    return result;
+}
+
+// A read reply as the protocol has it: header, block, payload, CRC high byte first.
+QByteArray reply(int block, const QByteArray &payload)
+{
+    const quint16 crc = crc16(reinterpret_cast<const uchar *>(payload.constData()), size_t(payload.size()));
+    return ReplyHeader + char(block) + payload + char(crc >> 8) + char(crc & 0xFF);
+}
+
+QByteArray setcfg(const QByteArray &data)
+{
+    return frames::setcfg(data.constData(), int(data.size()));
+}
+
+QByteArray setcfs(const QByteArray &data, int block)
+{
+    return frames::setcfs(data.constData(), int(data.size()), block);
+}
+
+// The same frame with its CRC low byte changed.
+QByteArray withBadCrc(QByteArray frame)
+{
+    const int crcLow = int(frame.size()) - 4;
+    frame[crcLow] = char(frame.at(crcLow) ^ 0x01);
+    return frame;
+}
+
+QByteArray filledRecord(int size, char value)
+{
+    return QByteArray(size, value);
+}
+
+// A filter image whose sixteen blocks all differ and carry line breaks.
+QByteArray distinctBlocksImage()
+{
+    QByteArray image;
+    for (int block = 1; block <= FilterBlockCount; ++block)
+        image += SimDevice::recordWithLineBreaks(FilterBlockSize, quint8(block * 16));
+    return image;
+}
+
+QByteArray block(const QByteArray &image, int k)
+{
+    return image.mid((k - 1) * FilterBlockSize, FilterBlockSize);
+}
+
+quint32 u32At(const QByteArray &record, int offset)
+{
+    return qFromLittleEndian<quint32>(record.constData() + offset);
+}
+
+QList<int> loggedCodes(const SimDevice &sim)
+{
+    QList<int> codes;
+    for (const SimDevice::LoggedCommand &command : sim.commandLog())
+        codes.append(int(command.code));
+    return codes;
+}
+
+}
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimDevice> sim;
+    std::unique_ptr<LineEnd> line;
+
+    void openLine(const QString &path)
+    {
+        line = std::make_unique<LineEnd>(path);
+        QVERIFY2(line->isOpen(), qPrintable(path));
+    }
+
+    QByteArray exchange(const QByteArray &frame, int answerSize, int timeoutMs = 1000)
+    {
+        line->send(frame);
+        return line->read(answerSize, timeoutMs);
+    }
+
+    // Config record, filter image and status record with known contents.
+    const QByteArray knownConfig = SimDevice::recordWithLineBreaks(RecordSize, 3);
+    const QByteArray knownImage = distinctBlocksImage();
+    void loadKnownRecords()
+    {
+        sim->setConfigRecord(knownConfig);
+        sim->setFilterImage(knownImage);
+        sim->setChannelStatus(1, 0xA5, 0, 255);
+        sim->setChannelStatus(2, 0x0A, 128, 13);
+        sim->setChannelStatus(3, 0x0D, 1, 2);
+        sim->setChannelStatus(4, 0xFF, 0x24, 0x1B);
+    }
+    static QByteArray knownStatus()
+    {
+        QByteArray status(RecordSize, '\0');
+        status.replace(12, 4, bytes({0xA5, 0, 0, 255}));
+        status.replace(44, 4, bytes({0x0A, 0, 128, 13}));
+        status.replace(76, 4, bytes({0x0D, 0, 1, 2}));
+        status.replace(108, 4, bytes({0xFF, 0, 0x24, 0x1B}));
+        return status;
+    }
+
+private slots:
+    void init()
+    {
+        sim = std::make_unique<SimDevice>();
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        openLine(sim->slavePath());
+    }
+
+    void cleanup()
+    {
+        line.reset();
+        sim.reset();
+    }
+
+    void readCommandIsAnsweredWithItsRecord_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QByteArray>("payload");
+
+        QTest::newRow("getcfg") << frames::getcfg() << int(CmdGetCfg) << 0 << knownConfig;
+        QTest::newRow("getcfs 1") << frames::getcfs(1) << int(CmdGetCfs) << 1 << block(knownImage, 1);
+        QTest::newRow("getcfs 10 (block byte LF)") << frames::getcfs(10) << int(CmdGetCfs) << 10 << block(knownImage, 10);
+        QTest::newRow("getcfs 13 (block byte CR)") << frames::getcfs(13) << int(CmdGetCfs) << 13 << block(knownImage, 13);
+        QTest::newRow("getcfs 16") << frames::getcfs(16) << int(CmdGetCfs) << 16 << block(knownImage, 16);
+        QTest::newRow("getsystat") << frames::getsystat() << int(CmdGetSystat) << 0 << knownStatus();
+    }
+    void readCommandIsAnsweredWithItsRecord()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, code);
+        QFETCH(int, block);
+        QFETCH(QByteArray, payload);
+        loadKnownRecords();
+
+        const QByteArray answer = exchange(frame, ReplySize);
+
+        QCOMPARE(answer, reply(block, payload));
+        QCOMPARE(crc16(reinterpret_cast<const uchar *>(answer.constData()) + 6, size_t(answer.size() - 6)), quint16(0));
+        QCOMPARE(line->readFor(100), QByteArray());
+        const auto log = sim->commandLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(int(log.first().code), code);
+        QCOMPARE(log.first().block, code == CmdGetCfs ? block : -1);
+    }
+
+    void sysinfoCarriesTheIdentity_data()
+    {
+        QTest::addColumn<quint32>("productType");
+        QTest::addColumn<QList<int>>("version");
+        QTest::addColumn<quint32>("componentId");
+        QTest::addColumn<quint32>("serialNo");
+        QTest::addColumn<QByteArray>("leadingBytes"); // offsets 0..19
+
+        QTest::newRow("four channels") << 0x0107u << QList<int>{1, 2, 3} << 1234u << 0u
+            << bytes({0x07, 0x01, 0, 0, 3, 2, 1, 0, 0xD2, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        QTest::newRow("two channels, line-break bytes in fields") << 0x0108u << QList<int>{255, 10, 13}
+            << 0x0A0D0A0Du << 0xFFFFFFFFu
+            << bytes({0x08, 0x01, 0, 0, 13, 10, 255, 0, 0x0D, 0x0A, 0x0D, 0x0A, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+        QTest::newRow("other product type") << 0x12345678u << QList<int>{0, 0, 0} << 0u << 42u
+            << bytes({0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42, 0, 0, 0});
+    }
+    void sysinfoCarriesTheIdentity()
+    {
+        QFETCH(quint32, productType);
+        QFETCH(QList<int>, version);
+        QFETCH(quint32, componentId);
+        QFETCH(quint32, serialNo);
+        QFETCH(QByteArray, leadingBytes);
+        sim->setProductType(productType);
+        sim->setFirmwareVersion(quint8(version[0]), quint8(version[1]), quint8(version[2]));
+        sim->setComponentId(componentId);
+        sim->setSerialNumber(serialNo);
+
+        const QByteArray expected = leadingBytes + QByteArray(RecordSize - leadingBytes.size(), '\0');
+        QCOMPARE(exchange(frames::getsysinfo(), ReplySize), reply(0, expected));
+    }
+
+    void startsWithFactoryRecords()
+    {
+        const QByteArray answer = exchange(frames::getcfg(), ReplySize);
+        QCOMPARE(answer.size(), ReplySize);
+        const QByteArray config = answer.mid(6, RecordSize);
+        QCOMPARE(answer, reply(0, config));
+
+        for (int channel = 0; channel < 4; ++channel)
+            QCOMPARE(u32At(config, 4 * channel), 0x001C0003u);
+        QCOMPARE(u32At(config, 32), 3u);
+        for (int offset = 36; offset <= 52; offset += 4)
+            QCOMPARE(u32At(config, offset), 0xFFFFFFFFu);
+        QCOMPARE(config.mid(56, 4), bytes({0x0E, 0x0D, 0x0B, 0x07}));
+        // The pass-through areas hold bytes a test can recognise when they come back.
+        const QByteArray passThrough = config.mid(16, 16) + config.mid(60, 68);
+        QVERIFY(!passThrough.contains(char(0xFF)));
+        QVERIFY(passThrough.mid(0, 16) != config.mid(60, 16));
+
+        for (int k = 1; k <= FilterBlockCount; ++k)
+            QCOMPARE(exchange(frames::getcfs(k), ReplySize), reply(k, filledRecord(FilterBlockSize, char(0xFF))));
+        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
+    }
+
+    void writeIsStoredAndAcknowledged_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("acknowledged");
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("image");
+
+        const QByteArray factory = SimDevice::factoryConfigRecord();
+        const QByteArray empty = filledRecord(FilterImageSize, char(0xFF));
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 7);
+        // Data that holds a complete command frame must still be taken as data.
+        const QByteArray framesInside = (frames::getcfg() + frames::getcfs(3) + data).left(RecordSize);
+        auto imageWith = [&](int k, const QByteArray &blockData) {
+            return QByteArray(empty).replace((k - 1) * FilterBlockSize, FilterBlockSize, blockData);
+        };
+
+        QTest::newRow("setcfg") << setcfg(data) << true << data << empty;
+        QTest::newRow("setcfg holding command frames") << setcfg(framesInside) << true << framesInside << empty;
+        QTest::newRow("setcfs 1") << setcfs(data, 1) << true << factory << imageWith(1, data);
+        QTest::newRow("setcfs 10 (block byte LF)") << setcfs(data, 10) << true << factory << imageWith(10, data);
+        QTest::newRow("setcfs 13 (block byte CR)") << setcfs(data, 13) << true << factory << imageWith(13, data);
+        QTest::newRow("setcfs 16 holding command frames") << setcfs(framesInside, 16) << true << factory << imageWith(16, framesInside);
+        QTest::newRow("setcfg bad CRC") << withBadCrc(setcfg(data)) << false << factory << empty;
+        QTest::newRow("setcfs bad CRC") << withBadCrc(setcfs(data, 2)) << false << factory << empty;
+        QTest::newRow("setcfs block 0") << setcfs(data, 0) << false << factory << empty;
+        QTest::newRow("setcfs block 17") << setcfs(data, 17) << false << factory << empty;
+    }
+    void writeIsStoredAndAcknowledged()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, acknowledged);
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, image);
+
+        line->send(frame);
+        if (acknowledged)
+            QCOMPARE(line->read(AckSize, 1000), WriteAck);
+        QVERIFY(sim->waitForCommands(1, 1000));
+        QCOMPARE(line->readFor(QuietMs), QByteArray());
+
+        QCOMPARE(sim->commandLog().size(), 1);
+        QCOMPARE(sim->configRecord(), config);
+        QCOMPARE(sim->filterImage(), image);
+    }
+
+    void writtenRecordsAreReadBack()
+    {
+        const QByteArray config = SimDevice::recordWithLineBreaks(RecordSize, 9);
+        const QByteArray filter = SimDevice::recordWithLineBreaks(FilterBlockSize, 11);
+        QCOMPARE(exchange(setcfg(config), AckSize), WriteAck);
+        QCOMPARE(exchange(setcfs(filter, 4), AckSize), WriteAck);
+
+        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, config));
+        QCOMPARE(exchange(frames::getcfs(4), ReplySize), reply(4, filter));
+        QCOMPARE(sim->filterBlock(4), filter);
+    }
+
+    void getcfsOutsideTheImageIsUnanswered_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::newRow("block 0") << 0;
+        QTest::newRow("block 17") << 17;
+        QTest::newRow("block 255") << 255;
+    }
+    void getcfsOutsideTheImageIsUnanswered()
+    {
+        QFETCH(int, block);
+        line->send(frames::getcfs(block));
+        QCOMPARE(line->readFor(QuietMs), QByteArray());
+        QVERIFY(sim->waitForCommands(1, 0));
+        QCOMPARE(sim->commandLog().first().block, block);
+
+        QCOMPARE(exchange(frames::getcfs(1), ReplySize).left(6), ReplyHeader + char(1));
+    }
+
+    void commandsAreFoundInTheByteStream_data()
+    {
+        QTest::addColumn<QByteArrayList>("writes");
+        QTest::addColumn<QList<int>>("codes");
+
+        QTest::newRow("garbage before ESC") << QByteArrayList{QByteArray("xyz\r\n\0\xff", 7) + frames::getcfg()}
+                                            << QList<int>{CmdGetCfg};
+        QTest::newRow("ESC without a keyword") << QByteArrayList{"\x1b" "foo\x1b\x1bgets" + frames::getsystat()}
+                                               << QList<int>{CmdGetSystat};
+        QTest::newRow("keyword without CR LF") << QByteArrayList{"\x1bgetcfgXX" + frames::getcfg()}
+                                               << QList<int>{CmdGetCfg};
+        QTest::newRow("two commands in one write") << QByteArrayList{frames::getcfg() + frames::getcfs(2)}
+                                                   << QList<int>{CmdGetCfg, CmdGetCfs};
+        QByteArrayList byteByByte;
+        for (char c : frames::getsysinfo())
+            byteByByte.append(QByteArray(1, c));
+        QTest::newRow("one byte per write") << byteByByte << QList<int>{CmdGetSysInfo};
+        QTest::newRow("setcfs split inside its data")
+            << QByteArrayList{setcfs(filledRecord(RecordSize, 0x0A), 5).left(70), setcfs(filledRecord(RecordSize, 0x0A), 5).mid(70)}
+            << QList<int>{CmdSetCfs};
+    }
+    void commandsAreFoundInTheByteStream()
+    {
+        QFETCH(QByteArrayList, writes);
+        QFETCH(QList<int>, codes);
+
+        for (const QByteArray &piece : writes) {
+            line->send(piece);
+            QThread::msleep(2);
+        }
+        int expectedBytes = 0;
+        for (int code : codes)
+            expectedBytes += code == CmdSetCfs || code == CmdSetCfg ? AckSize : ReplySize;
+
+        QCOMPARE(line->read(expectedBytes, 1000).size(), expectedBytes);
+        QCOMPARE(line->readFor(QuietMs), QByteArray());
+        QCOMPARE(loggedCodes(*sim), codes);
+    }
+
+    void faultReshapesTheReply_data()
+    {
+        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("beforeCrc"); // what must arrive before the two CRC bytes
+        QTest::addColumn<QString>("crc");          // "msb first", "lsb first" or "wrong"
+
+        const QByteArray noise("\x00\xff noise\r\n\x1b", 10);
+        const QByteArray config = knownConfig;
+        QTest::newRow("noise before header")
+            << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply(noise); })
+            << frames::getcfg() << noise + ReplyHeader + char(0) + config << "msb first";
+        QTest::newRow("wrong CRC")
+            << SimSetup([](SimDevice &s) { s.setWrongCrc(true); })
+            << frames::getcfg() << ReplyHeader + char(0) + config << "wrong";
+        QTest::newRow("CRC least significant byte first")
+            << SimSetup([](SimDevice &s) { s.setCrcLsbFirst(true); })
+            << frames::getcfg() << ReplyHeader + char(0) + config << "lsb first";
+        QTest::newRow("wrong block number")
+            << SimSetup([](SimDevice &s) { s.setWrongBlock(3); })
+            << frames::getcfs(5) << ReplyHeader + char(8) + block(knownImage, 5) << "msb first";
+        QTest::newRow("short block")
+            << SimSetup([](SimDevice &s) { s.setShortPayload(100); })
+            << frames::getcfs(2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
+        QTest::newRow("empty payload")
+            << SimSetup([](SimDevice &s) { s.setShortPayload(0); })
+            << frames::getsystat() << ReplyHeader + char(0) << "msb first";
+        QTest::newRow("status payload for getcfg")
+            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetSystat, {CmdGetCfg}); })
+            << frames::getcfg() << ReplyHeader + char(0) + knownStatus() << "msb first";
+        QTest::newRow("filter block for getsysinfo")
+            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetCfs, {CmdGetSysInfo}); })
+            << frames::getsysinfo() << ReplyHeader + char(0) + block(knownImage, 1) << "msb first";
+    }
+    void faultReshapesTheReply()
+    {
+        QFETCH(SimSetup, setup);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, beforeCrc);
+        QFETCH(QString, crc);
+        loadKnownRecords();
+        setup(*sim);
+
+        const QByteArray answer = exchange(frame, int(beforeCrc.size()) + 2);
+        QCOMPARE(answer.left(beforeCrc.size()), beforeCrc);
+        QCOMPARE(line->readFor(100), QByteArray());
+
+        const QByteArray payload = beforeCrc.mid(beforeCrc.indexOf(ReplyHeader) + 6);
+        const quint16 right = crc16(reinterpret_cast<const uchar *>(payload.constData()), size_t(payload.size()));
+        const quint16 msbFirst = quint16(quint8(answer.at(answer.size() - 2)) << 8 | quint8(answer.back()));
+        const quint16 lsbFirst = quint16(quint8(answer.back()) << 8 | quint8(answer.at(answer.size() - 2)));
+        if (crc == "msb first") {
+            QCOMPARE(msbFirst, right);
+        } else if (crc == "lsb first") {
+            QVERIFY2((right >> 8) != (right & 0xFF), "the swap would not show with equal CRC bytes");
+            QCOMPARE(lsbFirst, right);
+        } else {
+            QVERIFY(msbFirst != right);
+            QVERIFY(lsbFirst != right);
+        }
+    }
+
+    void faultTouchesOnlyTheChosenCommands_data()
+    {
+        QTest::addColumn<SimSetup>("setup");
+        const CommandSet getcfsOnly{CmdGetCfs};
+        QTest::newRow("silent") << SimSetup([=](SimDevice &s) { s.setSilent(true, getcfsOnly); });
+        QTest::newRow("wrong CRC") << SimSetup([=](SimDevice &s) { s.setWrongCrc(true, getcfsOnly); });
+        QTest::newRow("CRC LSB first") << SimSetup([=](SimDevice &s) { s.setCrcLsbFirst(true, getcfsOnly); });
+        QTest::newRow("noise") << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply("zz", getcfsOnly); });
+        QTest::newRow("wrong block") << SimSetup([=](SimDevice &s) { s.setWrongBlock(1, getcfsOnly); });
+        QTest::newRow("short payload") << SimSetup([=](SimDevice &s) { s.setShortPayload(5, getcfsOnly); });
+        QTest::newRow("foreign payload") << SimSetup([=](SimDevice &s) { s.setForeignPayload(CmdGetSystat, getcfsOnly); });
+        QTest::newRow("endless stream") << SimSetup([=](SimDevice &s) { s.setEndlessStream(true, getcfsOnly); });
+        QTest::newRow("vanish") << SimSetup([=](SimDevice &s) { s.setVanishOn(getcfsOnly); });
+    }
+    void faultTouchesOnlyTheChosenCommands()
+    {
+        QFETCH(SimSetup, setup);
+        loadKnownRecords();
+        setup(*sim);
+
+        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, knownConfig));
+        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, knownStatus()));
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 1);
+        QCOMPARE(exchange(setcfs(data, 3), AckSize), WriteAck);
+
+        line->send(frames::getcfs(3));
+        const QByteArray answer = line->read(ReplySize, QuietMs);
+        QVERIFY(answer != reply(3, data));
+    }
+
+    void faultsClearAgain()
+    {
+        sim->setSilent(true);
+        sim->setNoiseBeforeReply("zz");
+        sim->setWrongBlock(2);
+        sim->clearFaults();
+        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+        sim->setSilent(true);
+        sim->setSilent(false);
+        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+    }
+
+    void someCommandsGoUnanswered_data()
+    {
+        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<QByteArrayList>("sequence");
+        QTest::addColumn<QList<bool>>("answered");
+
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 5);
+        QTest::newRow("silent")
+            << SimSetup([](SimDevice &s) { s.setSilent(true); })
+            << QByteArrayList{frames::getsysinfo(), frames::getcfg(), setcfg(data), setcfs(data, 1)}
+            << QList<bool>{false, false, false, false};
+        QTest::newRow("answers getcfg but not getcfs 1")
+            << SimSetup([](SimDevice &s) { s.setAnswerLimit(1); })
+            << QByteArrayList{frames::getcfg(), frames::getcfs(1), frames::getsystat()}
+            << QList<bool>{true, false, false};
+        QTest::newRow("answer limit counting getcfs only")
+            << SimSetup([](SimDevice &s) { s.setAnswerLimit(2, {CmdGetCfs}); })
+            << QByteArrayList{frames::getcfs(1), frames::getcfg(), frames::getcfs(2), frames::getcfs(3), frames::getsystat()}
+            << QList<bool>{true, true, true, false, true};
+        QTest::newRow("no acknowledgement from block 3")
+            << SimSetup([](SimDevice &s) { s.setNoAckFromBlock(3); })
+            << QByteArrayList{setcfs(data, 1), setcfs(data, 2), setcfs(data, 3), setcfs(data, 16), setcfg(data), frames::getcfg()}
+            << QList<bool>{true, true, false, false, false, true};
+    }
+    void someCommandsGoUnanswered()
+    {
+        QFETCH(SimSetup, setup);
+        QFETCH(QByteArrayList, sequence);
+        QFETCH(QList<bool>, answered);
+        setup(*sim);
+
+        for (int i = 0; i < sequence.size(); ++i) {
+            const QByteArray &frame = sequence.at(i);
+            const bool isWrite = frame.startsWith("\x1bset");
+            line->send(frame);
+            if (answered.at(i)) {
+                const QByteArray answer = line->read(isWrite ? AckSize : ReplySize, 1000);
+                QVERIFY2(isWrite ? answer == WriteAck : answer.startsWith(ReplyHeader), qPrintable(QString::number(i)));
+            } else {
+                QVERIFY2(line->readFor(QuietMs).isEmpty(), qPrintable(QString::number(i)));
+            }
+        }
+        QCOMPARE(sim->commandLog().size(), sequence.size());
+    }
+
+    void unacknowledgedWritesAreNotStored()
+    {
+        sim->setNoAckFromBlock(2);
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 8);
+        QCOMPARE(exchange(setcfs(data, 1), AckSize), WriteAck);
+        line->send(setcfs(data, 2));
+        line->send(setcfg(data));
+        QVERIFY(sim->waitForCommands(3, 1000));
+
+        QCOMPARE(sim->filterBlock(1), data);
+        QCOMPARE(sim->filterBlock(2), filledRecord(FilterBlockSize, char(0xFF)));
+        QCOMPARE(sim->configRecord(), SimDevice::factoryConfigRecord());
+    }
+
+    void replyArrivesInPiecesWithPauses_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("2 pieces, 300 ms") << 2 << 300;
+        QTest::newRow("4 pieces, 100 ms") << 4 << 100;
+        QTest::newRow("8 pieces, 60 ms") << 8 << 60;
+        QTest::newRow("acknowledgement in 3 pieces, 80 ms") << 3 << 80;
+    }
+    void replyArrivesInPiecesWithPauses()
+    {
+        QFETCH(int, pieces);
+        QFETCH(int, pauseMs);
+        sim->setSplitReply(pieces, pauseMs);
+        const bool isAck = QByteArray(QTest::currentDataTag()).startsWith("acknowledgement");
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 2);
+        const QByteArray expected = isAck ? WriteAck : reply(0, SimDevice::factoryConfigRecord());
+
+        line->send(isAck ? setcfg(data) : frames::getcfg());
+        const auto arrivals = line->arrivals(int(expected.size()), 1000 + pieces * pauseMs);
+
+        QByteArray assembled;
+        int pauses = 0;
+        for (int i = 0; i < arrivals.size(); ++i) {
+            assembled += arrivals[i].bytes;
+            if (i > 0 && arrivals[i].atMs - arrivals[i - 1].atMs >= pauseMs * 6 / 10)
+                ++pauses;
+        }
+        QCOMPARE(assembled, expected);
+        QCOMPARE(pauses, pieces - 1);
+        QVERIFY(arrivals.last().atMs - arrivals.first().atMs >= (pieces - 1) * pauseMs * 9 / 10);
+    }
+
+    void endlessStreamNeverFormsAReply_data()
+    {
+        QTest::addColumn<bool>("paced");
+        QTest::addColumn<int>("minBytesPerSecond");
+        QTest::addColumn<int>("maxBytesPerSecond");
+        QTest::newRow("unpaced") << false << 20000 << 300000;
+        QTest::newRow("paced") << true << 3000 << 4000; // 38400 bit/s is 3840 bytes/s
+    }
+    void endlessStreamNeverFormsAReply()
+    {
+        QFETCH(bool, paced);
+        QFETCH(int, minBytesPerSecond);
+        QFETCH(int, maxBytesPerSecond);
+        sim->setPaced(paced);
+        sim->setEndlessStream(true);
+
+        line->send(frames::getcfg());
+        QVERIFY(!line->read(1, 1000).isEmpty());
+        line->send(frames::getsystat()); // logged, never answered while the stream runs
+        const int windowMs = 1000;
+        const QByteArray stream = line->readFor(windowMs);
+
+        QVERIFY2(stream.size() >= minBytesPerSecond * windowMs / 1000, qPrintable(QString::number(stream.size())));
+        QVERIFY2(stream.size() <= maxBytesPerSecond * windowMs / 1000, qPrintable(QString::number(stream.size())));
+        QVERIFY(!stream.contains(ReplyHeader));
+        QVERIFY(!stream.contains(WriteAck));
+        QVERIFY(!stream.contains('$'));
+        QCOMPARE(loggedCodes(*sim), (QList<int>{CmdGetCfg, CmdGetSystat}));
+
+        sim->setEndlessStream(false);
+        line->readFor(300); // what was already on its way
+        QCOMPARE(line->readFor(QuietMs), QByteArray());
+        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+    }
+
+    void vanishedDeviceHangsUpAndComesBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("ttyZelvan"));
+        QVERIFY2(sim->start(link), qPrintable(sim->errorString()));
+        QCOMPARE(sim->portPath(), link);
+        QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
+        openLine(link);
+        sim->setVanishOn({CmdGetCfs});
+
+        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+        line->send(frames::getcfs(1));
+        QVERIFY(line->waitForHangUp(1000));
+        QVERIFY(sim->isVanished());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(loggedCodes(*sim), (QList<int>{CmdGetCfg, CmdGetCfs}));
+
+        QVERIFY2(sim->revive(), qPrintable(sim->errorString()));
+        QVERIFY(!sim->isVanished());
+        QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
+        openLine(link);
+        // The fault fired once: the device back on the line answers getcfs.
+        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+
+        sim->stop();
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void vanishNowHangsUpAnIdleLine()
+    {
+        sim->vanishNow();
+        QVERIFY(sim->isVanished());
+        QVERIFY(line->waitForHangUp(1000));
+        QVERIFY(sim->revive());
+        openLine(sim->slavePath());
+        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
+    }
+
+    void symlinkIsReplacedButOtherFilesAreNot()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("stale"));
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent"), link));
+        QVERIFY(sim->start(link));
+        QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
+
+        const QString plainFile = dir.filePath(QStringLiteral("plain"));
+        QFile file(plainFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!sim->start(plainFile));
+        QVERIFY(!sim->errorString().isEmpty());
+        QVERIFY(QFileInfo(plainFile).isFile());
+    }
+
+    void pacedExchangeTakesLineTime_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("answerSize");
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 4);
+        QTest::newRow("getcfg: 128-byte reply") << frames::getcfg() << ReplySize;
+        QTest::newRow("setcfs: 140-byte command") << setcfs(data, 1) << AckSize;
+        QTest::newRow("setcfg: 139-byte command") << setcfg(data) << AckSize;
+    }
+    void pacedExchangeTakesLineTime()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, answerSize);
+        sim->setPaced(true);
+
+        QElapsedTimer clock;
+        clock.start();
+        line->send(frame);
+        const QByteArray answer = line->read(answerSize, 2000);
+        const qint64 elapsedUs = clock.nsecsElapsed() / 1000;
+
+        QCOMPARE(answer.size(), answerSize);
+        // Every byte but the very first must cross the 38400 bit/s line one after another.
+        const qint64 lineUs = (frame.size() + answerSize - 1) * 10 * 1000000LL / 38400;
+        QVERIFY2(elapsedUs >= lineUs, qPrintable(QStringLiteral("%1 us < %2 us").arg(elapsedUs).arg(lineUs)));
+        QVERIFY2(elapsedUs < lineUs + 500000, qPrintable(QStringLiteral("%1 us").arg(elapsedUs)));
+    }
+
+    void countsBytesAndLogsCommands()
+    {
+        const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 6);
+        exchange(frames::getcfg(), ReplySize);
+        exchange(setcfs(data, 12), AckSize);
+        QCOMPARE(sim->bytesReceived(), qint64(9 + 140));
+        QCOMPARE(sim->bytesSent(), qint64(ReplySize + AckSize));
+
+        const auto log = sim->commandLog();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].code, CmdGetCfg);
+        QCOMPARE(log[0].block, -1);
+        QCOMPARE(log[1].code, CmdSetCfs);
+        QCOMPARE(log[1].block, 12);
+
+        sim->clearCommandLog();
+        QVERIFY(sim->commandLog().isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!sim->waitForCommands(1, 200));
+        QVERIFY(clock.elapsed() >= 190);
+
+        line->send(frames::getsysinfo() + frames::getsystat());
+        QVERIFY(sim->waitForCommands(2, 1000));
+    }
+
+    void statusChannelsAreSetOneByOne()
+    {
+        sim->setChannelStatus(3, 0x81, 96, 127);
+        QCOMPARE(sim->channelFlags(3), quint8(0x81));
+        QCOMPARE(sim->rxErrorCount(3), quint8(96));
+        QCOMPARE(sim->txErrorCount(3), quint8(127));
+        QCOMPARE(sim->channelFlags(1), quint8(0));
+        sim->setChannelStatus(5, 0xFF, 0xFF, 0xFF); // no such channel: ignored
+        sim->setChannelStatus(0, 0xFF, 0xFF, 0xFF);
+
+        QByteArray expected(RecordSize, '\0');
+        expected.replace(76, 4, bytes({0x81, 0, 96, 127}));
+        QCOMPARE(sim->statusRecord(), expected);
+    }
+
+    void closingThePortDoesNotHangUpTheDevice()
+    {
+        line.reset();
+        openLine(sim->slavePath());
+        QCOMPARE(exchange(frames::getcfg(), ReplySize).size(), ReplySize);
+        QVERIFY(!sim->isVanished());
+    }
+
+    void stopsPromptlyWhileStreamingIntoAFullLine()
+    {
+        sim->setEndlessStream(true);
+        line->send(frames::getcfg());
+        QThread::msleep(300); // nobody reads: the line fills up
+        QElapsedTimer clock;
+        clock.start();
+        sim->stop();
+        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!sim->isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"

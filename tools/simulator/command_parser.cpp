@@ -1,0 +1,112 @@
+#include "command_parser.h"
+#include "crc16.h"
+
+#include <cstring>
+
+namespace {
+
+const char Esc = 0x1B;
+const int CrcSize = 2;
+const int EndSize = 2; // CR LF
+
+struct Syntax
+{
+    const char *keyword;
+    Command code;
+    bool hasBlock;
+    bool hasData;
+
+    QByteArray keywordBytes() const { return QByteArray(keyword); }
+    int frameLength() const
+    {
+        return 1 + int(std::strlen(keyword)) + (hasBlock ? 1 : 0)
+            + (hasData ? RecordSize + CrcSize : 0) + EndSize;
+    }
+};
+
+// No keyword is a prefix of another, so the first full match is the only one.
+const Syntax Syntaxes[] = {
+    {"getsysinfo", CmdGetSysInfo, false, false},
+    {"getcfg", CmdGetCfg, false, false},
+    {"getcfs", CmdGetCfs, true, false},
+    {"getsystat", CmdGetSystat, false, false},
+    {"setcfg", CmdSetCfg, false, true},
+    {"setcfs", CmdSetCfs, true, true},
+};
+
+}
+
+bool CommandFrame::crcMatches() const
+{
+    return crc16(reinterpret_cast<const uchar *>(data.constData()), size_t(data.size())) == crc;
+}
+
+void CommandParser::feed(const QByteArray &bytes, SimClock::time_point readAt)
+{
+    m_buffer.append(bytes);
+    m_readAt.insert(m_readAt.end(), size_t(bytes.size()), readAt);
+}
+
+std::optional<CommandFrame> CommandParser::next()
+{
+    for (;;) {
+        const int esc = int(m_buffer.indexOf(Esc));
+        if (esc < 0) {
+            drop(int(m_buffer.size()));
+            return std::nullopt;
+        }
+        drop(esc);
+
+        const QByteArray afterEsc = m_buffer.mid(1);
+        const Syntax *matched = nullptr;
+        bool mayStillMatch = false;
+        for (const Syntax &syntax : Syntaxes) {
+            const QByteArray keyword = syntax.keywordBytes();
+            if (afterEsc.startsWith(keyword))
+                matched = &syntax;
+            else if (keyword.startsWith(afterEsc))
+                mayStillMatch = true;
+        }
+
+        if (!matched) {
+            if (mayStillMatch)
+                return std::nullopt;
+            drop(1);
+            continue;
+        }
+
+        const int length = matched->frameLength();
+        if (m_buffer.size() < length)
+            return std::nullopt;
+        if (m_buffer.mid(length - EndSize, EndSize) != "\r\n") {
+            drop(1);
+            continue;
+        }
+
+        CommandFrame frame;
+        frame.code = matched->code;
+        frame.length = length;
+        frame.firstByteAt = m_readAt.front();
+        int pos = 1 + int(std::strlen(matched->keyword));
+        if (matched->hasBlock)
+            frame.block = quint8(m_buffer.at(pos++));
+        if (matched->hasData) {
+            frame.data = m_buffer.mid(pos, RecordSize);
+            pos += RecordSize;
+            frame.crc = quint16(quint8(m_buffer.at(pos)) | (quint8(m_buffer.at(pos + 1)) << 8));
+        }
+        drop(length);
+        return frame;
+    }
+}
+
+void CommandParser::clear()
+{
+    drop(int(m_buffer.size()));
+}
+
+void CommandParser::drop(int count)
+{
+    m_buffer.remove(0, count);
+    m_readAt.erase(m_readAt.begin(), m_readAt.begin() + count);
+}

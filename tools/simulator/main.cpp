@@ -1,0 +1,113 @@
+// zelvan-sim: a simulated bridge/repeater device on a pseudo-terminal.
+// Prints the port to open as its first line and runs until SIGINT or SIGTERM.
+
+#include "sim_device.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+namespace {
+
+bool parseNumber(const QString &text, quint32 *value)
+{
+    bool ok = false;
+    *value = text.toUInt(&ok, 0); // accepts 0x... as well as decimal
+    return ok;
+}
+
+bool parseVersion(const QString &text, quint8 version[3])
+{
+    static const QRegularExpression pattern(QStringLiteral("^v?(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const uint number = match.captured(i + 1).toUInt();
+        if (number > 255)
+            return false;
+        version[i] = quint8(number);
+    }
+    return true;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "zelvan-sim: %s\n", qPrintable(message));
+    return 2;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelvan-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated CAN bridge/repeater device on a pseudo-terminal. Prints the port to open, "
+        "then serves it until interrupted."));
+    parser.addHelpOption();
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+        QStringLiteral("Product type: 0x0107 (four channels) or 0x0108 (two channels)."),
+        QStringLiteral("type"), QStringLiteral("0x0107"));
+    const QCommandLineOption firmwareOption(QStringLiteral("firmware"),
+        QStringLiteral("Firmware version major.minor.patch."), QStringLiteral("version"),
+        QStringLiteral("1.0.0"));
+    const QCommandLineOption componentOption(QStringLiteral("component"),
+        QStringLiteral("Component number."), QStringLiteral("number"), QStringLiteral("0"));
+    const QCommandLineOption serialOption(QStringLiteral("serial"),
+        QStringLiteral("Serial number."), QStringLiteral("number"), QStringLiteral("0"));
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+        QStringLiteral("Create a symlink at this path to the port (removed on exit)."),
+        QStringLiteral("path"));
+    const QCommandLineOption pacedOption(QStringLiteral("paced"),
+        QStringLiteral("Send and receive no faster than a 38400 bit/s line."));
+    parser.addOptions({modelOption, firmwareOption, componentOption, serialOption, linkOption, pacedOption});
+    parser.process(app);
+
+    quint32 model = 0;
+    if (!parseNumber(parser.value(modelOption), &model) || (model != 0x0107 && model != 0x0108))
+        return fail(QStringLiteral("--model must be 0x0107 or 0x0108"));
+    quint8 version[3] = {};
+    if (!parseVersion(parser.value(firmwareOption), version))
+        return fail(QStringLiteral("--firmware must look like 1.2.3, each number 0 to 255"));
+    quint32 component = 0;
+    quint32 serial = 0;
+    if (!parseNumber(parser.value(componentOption), &component))
+        return fail(QStringLiteral("--component must be an unsigned 32-bit number"));
+    if (!parseNumber(parser.value(serialOption), &serial))
+        return fail(QStringLiteral("--serial must be an unsigned 32-bit number"));
+
+    // Block the signals before the device thread starts, so that it inherits
+    // the mask and only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    SimDevice device;
+    device.setProductType(model);
+    device.setFirmwareVersion(version[0], version[1], version[2]);
+    device.setComponentId(component);
+    device.setSerialNumber(serial);
+    device.setPaced(parser.isSet(pacedOption));
+    if (!device.start(parser.value(linkOption)))
+        return fail(device.errorString());
+
+    std::printf("%s\n", qPrintable(device.portPath()));
+    std::fflush(stdout);
+    std::fprintf(stderr, "zelvan-sim: product type %04x on %s%s\n", unsigned(model),
+                 qPrintable(device.slavePath()), device.isPaced() ? ", paced" : "");
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    device.stop();
+    return 0;
+}

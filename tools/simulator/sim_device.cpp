@@ -1,0 +1,568 @@
+#include "sim_device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The endless stream: paced it fills the line, unpaced it runs at about
+// 100 KB/s, one kilobyte every 10 ms.
+const int PacedStreamChunk = 64;
+const int UnpacedStreamChunk = 1024;
+const std::chrono::milliseconds UnpacedStreamPause = 10ms;
+
+const int MaxSplitPauseMs = 999;
+
+bool isChannel(int channel)
+{
+    return channel >= 1 && channel <= 4;
+}
+
+void copyInto(QByteArray &record, const QByteArray &bytes)
+{
+    std::copy_n(bytes.constData(), std::min(bytes.size(), record.size()), record.data());
+}
+
+timespec toTimespec(std::chrono::nanoseconds wait)
+{
+    wait = std::max(wait, std::chrono::nanoseconds(0));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    return {time_t(seconds.count()), long((wait - seconds).count())};
+}
+
+}
+
+SimDevice::SimDevice()
+{
+    if (pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        qFatal("SimDevice: cannot create its wake-up pipe");
+}
+
+SimDevice::~SimDevice()
+{
+    stop();
+    ::close(m_wakePipe[0]);
+    ::close(m_wakePipe[1]);
+}
+
+// ---- lifecycle -------------------------------------------------------------
+
+bool SimDevice::start(const QString &linkPath)
+{
+    stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_linkPath = linkPath;
+    }
+    return openAndRun();
+}
+
+void SimDevice::stop()
+{
+    stopThread();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pty.close();
+    m_running = false;
+}
+
+bool SimDevice::isRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
+}
+
+QString SimDevice::errorString() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
+}
+
+QString SimDevice::slavePath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pty.slavePath();
+}
+
+QString SimDevice::portPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_linkPath.isEmpty() ? m_pty.slavePath() : m_linkPath;
+}
+
+void SimDevice::vanishNow()
+{
+    stopThread();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running)
+        closePtyLocked();
+}
+
+bool SimDevice::isVanished() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vanished;
+}
+
+bool SimDevice::revive()
+{
+    stopThread();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_running) {
+            m_error = QStringLiteral("the simulator has not been started");
+            return false;
+        }
+        m_pty.close();
+    }
+    return openAndRun();
+}
+
+bool SimDevice::openAndRun()
+{
+    int masterFd = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QString error;
+        if (!m_pty.open(m_linkPath, &error)) {
+            m_error = error;
+            m_running = false;
+            return false;
+        }
+        m_running = true;
+        m_vanished = false;
+        masterFd = m_pty.masterFd();
+    }
+    m_parser.clear();
+    m_pending.clear();
+    m_output.clear();
+    m_streaming = false;
+    m_writeBlocked = false;
+    m_thread = std::thread(&SimDevice::run, this, masterFd);
+    return true;
+}
+
+void SimDevice::stopThread()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stopRequested = true;
+    const char wake = 1;
+    if (::write(m_wakePipe[1], &wake, 1) < 0 && errno != EAGAIN)
+        qWarning("SimDevice: cannot wake the device thread");
+    m_thread.join();
+    m_stopRequested = false;
+    char drain[16];
+    while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
+    }
+}
+
+void SimDevice::closePtyLocked()
+{
+    m_pty.close();
+    m_vanished = true;
+}
+
+// ---- the device thread -----------------------------------------------------
+
+void SimDevice::run(int masterFd)
+{
+    while (!m_stopRequested) {
+        const SimClock::time_point now = SimClock::now();
+        m_output.setPaced(isPaced());
+        if (!handleDueFrames(now))
+            return; // vanished
+        if (!writeOutput(masterFd, now))
+            break;
+        refillEndlessStream(now);
+
+        std::optional<SimClock::time_point> deadline;
+        if (!m_pending.empty())
+            deadline = m_pending.front().dueAt;
+        if (const auto writeAt = m_output.nextWriteAt(); writeAt && !m_writeBlocked)
+            deadline = deadline ? std::min(*deadline, *writeAt) : *writeAt;
+        timespec wait{};
+        if (deadline)
+            wait = toTimespec(*deadline - SimClock::now());
+
+        pollfd fds[2] = {
+            {m_wakePipe[0], POLLIN, 0},
+            {masterFd, short(POLLIN | (m_writeBlocked ? POLLOUT : 0)), 0},
+        };
+        if (ppoll(fds, 2, deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLOUT)
+            m_writeBlocked = false;
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !readInput(masterFd, SimClock::now()))
+            break;
+    }
+    if (!m_stopRequested) {
+        // The master failed under us: the line is gone as if the device vanished.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        closePtyLocked();
+    }
+}
+
+bool SimDevice::readInput(int masterFd, SimClock::time_point now)
+{
+    char buffer[4096];
+    const ssize_t count = ::read(masterFd, buffer, sizeof buffer);
+    if (count < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (count == 0)
+        return false;
+    m_bytesReceived += count;
+    m_parser.feed(QByteArray(buffer, int(count)), now);
+    const bool paced = isPaced();
+    while (std::optional<CommandFrame> frame = m_parser.next()) {
+        const SimClock::time_point dueAt = paced ? frame->firstByteAt + lineTime(frame->length) : now;
+        m_pending.push_back({*frame, dueAt});
+    }
+    return true;
+}
+
+// Returns false when the device vanished.
+bool SimDevice::handleDueFrames(SimClock::time_point now)
+{
+    while (!m_pending.empty() && m_pending.front().dueAt <= now) {
+        const CommandFrame frame = m_pending.front().frame;
+        m_pending.pop_front();
+
+        Reaction reaction;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_log.append({frame.code, frame.block});
+            if (!m_streaming)
+                reaction = respond(frame, m_records, m_faults);
+            if (reaction.kind == Reaction::Vanish)
+                closePtyLocked();
+        }
+        m_logChanged.notify_all();
+
+        switch (reaction.kind) {
+        case Reaction::Silence:
+            break;
+        case Reaction::Send: {
+            const int size = int(reaction.bytes.size());
+            const int pieces = std::clamp(reaction.pieces, 1, size);
+            const std::chrono::milliseconds pause(reaction.pauseMs);
+            for (int i = 0; i < pieces; ++i) {
+                const int begin = size * i / pieces;
+                const int end = size * (i + 1) / pieces;
+                m_output.enqueue(reaction.bytes.mid(begin, end - begin), i == 0 ? 0ms : pause, now);
+            }
+            break;
+        }
+        case Reaction::StartEndlessStream:
+            m_streaming = true;
+            break;
+        case Reaction::Vanish:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the endless stream going while its fault is set. The bytes never
+// hold '$', so neither a reply header nor an acknowledgement can appear.
+void SimDevice::refillEndlessStream(SimClock::time_point now)
+{
+    if (!m_streaming)
+        return;
+    bool paced = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_faults.endlessStream.isEmpty()) {
+            m_streaming = false;
+            return;
+        }
+        paced = m_paced;
+    }
+    if (!m_output.isIdle())
+        return;
+    QByteArray garbage(paced ? PacedStreamChunk : UnpacedStreamChunk, '\0');
+    for (char &byte : garbage) {
+        byte = char(m_streamCounter++ * 7 + 1);
+        if (byte == '$')
+            byte = '#';
+    }
+    m_output.enqueue(garbage, paced ? 0ms : UnpacedStreamPause, now);
+}
+
+// Returns false when the master cannot be written any more.
+bool SimDevice::writeOutput(int masterFd, SimClock::time_point now)
+{
+    if (m_writeBlocked)
+        return true;
+    for (;;) {
+        const QByteArray bytes = m_output.due(now);
+        if (bytes.isEmpty())
+            return true;
+        const ssize_t written = ::write(masterFd, bytes.constData(), size_t(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            m_writeBlocked = errno == EAGAIN;
+            return m_writeBlocked;
+        }
+        m_bytesSent += written;
+        m_output.markWritten(int(written), now);
+    }
+}
+
+// ---- identity and records ----------------------------------------------------
+
+void SimDevice::setProductType(quint32 productType)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.identity.productType = productType;
+}
+
+void SimDevice::setFirmwareVersion(quint8 major, quint8 minor, quint8 patch)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.identity.fwMajor = major;
+    m_records.identity.fwMinor = minor;
+    m_records.identity.fwPatch = patch;
+}
+
+void SimDevice::setComponentId(quint32 componentId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.identity.componentId = componentId;
+}
+
+void SimDevice::setSerialNumber(quint32 serialNo)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.identity.serialNo = serialNo;
+}
+
+QByteArray SimDevice::sysInfoRecord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ::sysInfoRecord(m_records.identity);
+}
+
+QByteArray SimDevice::configRecord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records.config;
+}
+
+void SimDevice::setConfigRecord(const QByteArray &record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    copyInto(m_records.config, record);
+}
+
+QByteArray SimDevice::filterImage() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records.filterImage;
+}
+
+void SimDevice::setFilterImage(const QByteArray &image)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    copyInto(m_records.filterImage, image);
+}
+
+QByteArray SimDevice::filterBlock(int block) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return readPayload(m_records, CmdGetCfs, block);
+}
+
+QByteArray SimDevice::statusRecord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records.status;
+}
+
+void SimDevice::setStatusRecord(const QByteArray &record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    copyInto(m_records.status, record);
+}
+
+void SimDevice::setChannelStatus(int channel, quint8 flags, quint8 rxErrors, quint8 txErrors)
+{
+    if (!isChannel(channel))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    char *entry = m_records.status.data() + statusEntryOffset(channel);
+    entry[StatusFlagsOffset] = char(flags);
+    entry[StatusRxErrorsOffset] = char(rxErrors);
+    entry[StatusTxErrorsOffset] = char(txErrors);
+}
+
+quint8 SimDevice::channelFlags(int channel) const
+{
+    if (!isChannel(channel))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return quint8(m_records.status.at(statusEntryOffset(channel) + StatusFlagsOffset));
+}
+
+quint8 SimDevice::rxErrorCount(int channel) const
+{
+    if (!isChannel(channel))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return quint8(m_records.status.at(statusEntryOffset(channel) + StatusRxErrorsOffset));
+}
+
+quint8 SimDevice::txErrorCount(int channel) const
+{
+    if (!isChannel(channel))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return quint8(m_records.status.at(statusEntryOffset(channel) + StatusTxErrorsOffset));
+}
+
+QByteArray SimDevice::factoryConfigRecord()
+{
+    return ::factoryConfigRecord();
+}
+
+QByteArray SimDevice::recordWithLineBreaks(int size, quint8 seed)
+{
+    return ::recordWithLineBreaks(size, seed);
+}
+
+void SimDevice::setPaced(bool paced)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paced = paced;
+}
+
+bool SimDevice::isPaced() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_paced;
+}
+
+// ---- log and counters --------------------------------------------------------
+
+QVector<SimDevice::LoggedCommand> SimDevice::commandLog() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+void SimDevice::clearCommandLog()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.clear();
+}
+
+bool SimDevice::waitForCommands(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return m_log.size() >= count; });
+}
+
+qint64 SimDevice::bytesReceived() const
+{
+    return m_bytesReceived;
+}
+
+qint64 SimDevice::bytesSent() const
+{
+    return m_bytesSent;
+}
+
+// ---- faults ------------------------------------------------------------------
+
+void SimDevice::setSilent(bool on, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.silent = on ? only : CommandSet();
+}
+
+void SimDevice::setWrongCrc(bool on, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.wrongCrc = on ? only : CommandSet();
+}
+
+void SimDevice::setCrcLsbFirst(bool on, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.crcLsbFirst = on ? only : CommandSet();
+}
+
+void SimDevice::setNoiseBeforeReply(const QByteArray &noise, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.noise = noise.isEmpty() ? CommandSet() : only;
+    m_faults.noiseBytes = noise;
+}
+
+void SimDevice::setSplitReply(int pieces, int pauseMs, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.split = pieces > 1 ? only : CommandSet();
+    m_faults.splitPieces = pieces;
+    m_faults.splitPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
+}
+
+void SimDevice::setNoAckFromBlock(int block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.noAckFromBlock = std::max(block, 0);
+}
+
+void SimDevice::setEndlessStream(bool on, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.endlessStream = on ? only : CommandSet();
+}
+
+void SimDevice::setVanishOn(CommandSet which)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.vanish = which;
+}
+
+void SimDevice::setWrongBlock(int offset, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.wrongBlock = offset != 0 ? only : CommandSet();
+    m_faults.blockOffset = offset;
+}
+
+void SimDevice::setShortPayload(int length, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool on = length >= 0 && length < RecordSize;
+    m_faults.shortPayload = on ? only : CommandSet();
+    m_faults.shortLength = on ? length : RecordSize;
+}
+
+void SimDevice::setForeignPayload(Command source, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.foreignPayload = only;
+    m_faults.payloadSource = source;
+}
+
+void SimDevice::setAnswerLimit(int count, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.answerLimit = count >= 0 ? only : CommandSet();
+    m_faults.answerCount = count;
+    m_faults.limitedSeen = 0;
+}
+
+void SimDevice::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = SimFaults();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "command.h"
+#include "command_parser.h"
+#include "command_set.h"
+#include "output_scheduler.h"
+#include "pty_port.h"
+#include "sim_faults.h"
+#include "sim_records.h"
+#include "sim_responder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// A simulated bridge/repeater device on the master side of a pseudo-terminal.
+// The program under test opens slavePath() (or the symlink given to start())
+// like any serial port. The device runs on its own thread; every public
+// member may be called from any thread.
+class SimDevice
+{
+public:
+    struct LoggedCommand
+    {
+        Command code;
+        int block; // getcfs and setcfs; -1 for the others
+    };
+
+    SimDevice();
+    ~SimDevice();
+    SimDevice(const SimDevice &) = delete;
+    SimDevice &operator=(const SimDevice &) = delete;
+
+    // Opens a pty (and a symlink to its slave at `linkPath`, if given) and
+    // starts serving it. False, with errorString(), if that fails.
+    bool start(const QString &linkPath = QString());
+    // Stops the thread, closes the pty and removes the symlink.
+    void stop();
+    bool isRunning() const;
+    QString errorString() const;
+    QString slavePath() const;
+    // The path to open: the symlink if one was given, else the slave.
+    QString portPath() const;
+
+    // Identity, reported by getsysinfo.
+    void setProductType(quint32 productType);
+    void setFirmwareVersion(quint8 major, quint8 minor, quint8 patch);
+    void setComponentId(quint32 componentId);
+    void setSerialNumber(quint32 serialNo);
+    QByteArray sysInfoRecord() const;
+
+    // Records. Setters copy at most the record's size from the start.
+    QByteArray configRecord() const;
+    void setConfigRecord(const QByteArray &record);
+    QByteArray filterImage() const;
+    void setFilterImage(const QByteArray &image);
+    QByteArray filterBlock(int block) const; // 1..16
+    QByteArray statusRecord() const;
+    void setStatusRecord(const QByteArray &record);
+    void setChannelStatus(int channel, quint8 flags, quint8 rxErrors, quint8 txErrors); // channel 1..4
+    quint8 channelFlags(int channel) const;
+    quint8 rxErrorCount(int channel) const;
+    quint8 txErrorCount(int channel) const;
+
+    static QByteArray factoryConfigRecord();
+    // A record full of CR, LF, ESC and "$" bytes, to load into any record.
+    static QByteArray recordWithLineBreaks(int size = RecordSize, quint8 seed = 0);
+
+    // Paced: output no faster than 38400 bit/s 8N1, and each command handled
+    // no earlier than its last byte could have arrived at that rate.
+    void setPaced(bool paced);
+    bool isPaced() const;
+
+    // What arrived and what went out.
+    QVector<LoggedCommand> commandLog() const;
+    void clearCommandLog();
+    // Waits until the log holds at least `count` commands; false on timeout.
+    bool waitForCommands(int count, int timeoutMs) const;
+    qint64 bytesReceived() const;
+    qint64 bytesSent() const;
+
+    // Faults. `only` limits a fault to some commands; by default it applies to all.
+    void setSilent(bool on, CommandSet only = CommandSet::all());
+    void setWrongCrc(bool on, CommandSet only = CommandSet::all());
+    void setCrcLsbFirst(bool on, CommandSet only = CommandSet::all());
+    void setNoiseBeforeReply(const QByteArray &noise, CommandSet only = CommandSet::all()); // empty: off
+    void setSplitReply(int pieces, int pauseMs, CommandSet only = CommandSet::all());      // pieces <= 1: off; pause < 1000 ms
+    void setNoAckFromBlock(int block); // setcfs from `block` on and setcfg: not stored, not acknowledged; 0: off
+    // Babble bytes without a reply header until this fault is cleared;
+    // commands that arrive meanwhile are logged but not answered.
+    void setEndlessStream(bool on, CommandSet only = CommandSet::all());
+    // When one of `which` arrives, the device vanishes: the pty is closed and
+    // the symlink removed. Fires once. Empty set: off.
+    void setVanishOn(CommandSet which);
+    void setWrongBlock(int offset, CommandSet only = CommandSet::all());     // block byte + offset; 0: off
+    void setShortPayload(int length, CommandSet only = CommandSet::all());   // payload of `length` bytes; outside 0..127: off
+    void setForeignPayload(Command source, CommandSet only);                 // payload of `source`; empty set: off
+    void setAnswerLimit(int count, CommandSet only = CommandSet::all());     // answer `count` more commands, then none; < 0: off
+    void clearFaults();
+
+    // The device disappears now, as it would on a vanish fault.
+    void vanishNow();
+    bool isVanished() const;
+    // The device comes back on a new pty; the symlink, if any, points to it.
+    bool revive();
+
+private:
+    struct PendingFrame
+    {
+        CommandFrame frame;
+        SimClock::time_point dueAt;
+    };
+
+    bool openAndRun();
+    void stopThread();
+    void run(int masterFd);
+    bool readInput(int masterFd, SimClock::time_point now);
+    bool handleDueFrames(SimClock::time_point now);
+    void refillEndlessStream(SimClock::time_point now);
+    bool writeOutput(int masterFd, SimClock::time_point now);
+    void closePtyLocked();
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_logChanged;
+    SimRecords m_records;
+    SimFaults m_faults;
+    QVector<LoggedCommand> m_log;
+    bool m_paced = false;
+    bool m_running = false;
+    bool m_vanished = false;
+    QString m_linkPath;
+    QString m_error;
+    PtyPort m_pty;
+
+    std::atomic<qint64> m_bytesReceived{0};
+    std::atomic<qint64> m_bytesSent{0};
+
+    std::thread m_thread;
+    std::atomic<bool> m_stopRequested{false};
+    int m_wakePipe[2] = {-1, -1};
+
+    // Owned by the device thread while it runs.
+    CommandParser m_parser;
+    std::deque<PendingFrame> m_pending;
+    OutputScheduler m_output;
+    bool m_streaming = false;
+    bool m_writeBlocked = false;
+    quint32 m_streamCounter = 0;
+};

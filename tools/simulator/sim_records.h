@@ -1,0 +1,33 @@
+#pragma once
+
+#include "command.h"
+
+#include <QByteArray>
+
+// Who the simulated device says it is.
+struct SimIdentity
+{
+    quint32 productType = 0x0107;
+    quint8 fwMajor = 1;
+    quint8 fwMinor = 0;
+    quint8 fwPatch = 0;
+    quint32 componentId = 0;
+    quint32 serialNo = 0;
+};
+
+// The system-information record (getsysinfo payload) for an identity.
+QByteArray sysInfoRecord(const SimIdentity &identity);
+
+// The configuration record the device leaves the factory with. The two
+// pass-through areas hold distinctive bytes so that carrying them can be seen.
+QByteArray factoryConfigRecord();
+
+// Byte offset of channel 1..4's entry in the status record.
+constexpr int statusEntryOffset(int channel) { return 12 + 32 * (channel - 1); }
+constexpr int StatusFlagsOffset = 0;
+constexpr int StatusRxErrorsOffset = 2;
+constexpr int StatusTxErrorsOffset = 3;
+
+// Bytes that are awkward on a serial line: CR, LF, ESC and "$" in among
+// ordinary values; `seed` varies the ordinary ones.
+QByteArray recordWithLineBreaks(int size = RecordSize, quint8 seed = 0);
