@@ -2,11 +2,24 @@
 
 #include <QSerialPortInfo>
 
-QStringList list_ports(const QStringList &extra)
+namespace {
+QStringList &extraPortNames()
+{
+    static QStringList names;
+    return names;
+}
+}
+
+QStringList list_ports()
 {
     QStringList names;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports)
         names << port.portName();
-    return names + extra;
+    return names + extraPortNames();
+}
+
+void add_port_names(const QStringList &names)
+{
+    extraPortNames() += names;
 }

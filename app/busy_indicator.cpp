@@ -1,0 +1,38 @@
+#include "busy_indicator.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+BusyIndicator::BusyIndicator(QStatusBar *statusBar)
+    : m_statusBar(statusBar)
+    , m_label(new QLabel(statusBar))
+    , m_bar(new QProgressBar(statusBar))
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_bar->setMaximumWidth(120);
+    m_bar->setTextVisible(false);
+    m_statusBar->addWidget(m_label, 1);
+    m_statusBar->addWidget(m_bar);
+    m_label->show();
+    m_bar->show();
+}
+
+BusyIndicator::~BusyIndicator()
+{
+    m_statusBar->removeWidget(m_label);
+    m_statusBar->removeWidget(m_bar);
+    delete m_label;
+    delete m_bar;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void BusyIndicator::step(const QString &text, int index, int total)
+{
+    m_label->setText(text);
+    m_bar->setRange(0, total);
+    m_bar->setValue(index);
+    m_label->repaint();
+    m_bar->repaint();
+}

@@ -1,0 +1,539 @@
+#include "pelo.h"
+#include "bit_rate_presets.h"
+#include "busy_indicator.h"
+#include "delegate.h"
+#include "filter_page.h"
+#include "messages.h"
+#include "port_list.h"
+#include "route_table.h"
+#include "status_page.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+const char *const ZhCatalog = ":/Pelo/translation/zelvan_zh.qm";
+const char *const EnCatalog = ":/Pelo/translation/zelvan_en.qm";
+constexpr int FactoryResetPauseMs = 1000;
+}
+
+Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+{
+    ui.setupUi(this);
+
+    bpsRows = {{{ui.comboBox_ch1bps, ui.lineEdit_ch1bps, ui.btn_calc1},
+                {ui.comboBox_ch2bps, ui.lineEdit_ch2bps, ui.btn_calc2},
+                {ui.comboBox_ch3bps, ui.lineEdit_ch3bps, ui.btn_calc3},
+                {ui.comboBox_ch4bps, ui.lineEdit_ch4bps, ui.btn_calc4}}};
+    FilterPageWidgets filterWidgets;
+    filterWidgets.startFilter = ui.checkBox_StartFilter;
+    filterWidgets.tabs = ui.tabWidgetFilter;
+    filterWidgets.add = ui.btn_addFilter;
+    filterWidgets.remove = ui.btn_delFilter;
+    filterWidgets.tables = {ui.tableWidget_SFF, ui.tableWidget_SFF_G, ui.tableWidget_EFF, ui.tableWidget_EFF_G};
+    filterWidgets.counts = {ui.lineEdit_SFF, ui.lineEdit_SFF_G, ui.lineEdit_EFF, ui.lineEdit_EFF_G};
+    filterWidgets.usage = ui.progressBar_Usage;
+    filterPage = std::make_unique<FilterPage>(filterWidgets, session.lists, session.CANcfg);
+    statusPage = std::make_unique<StatusPage>(ui.tabStatus);
+    for (Delegate *&delegate : delegates)
+        delegate = new Delegate(this);
+    session.onReplyStored = [this](quint32 command) { replyStored(command); };
+
+    lang_cn();
+    setWindowIcon(QIcon(QStringLiteral(":/Pelo/Resources/icon.png")));
+    setWindowTitle(tr("Intelligent CAN Bridges Repeaters configuration program"));
+    ui.statusBar->setStyleSheet(QStringLiteral("QStatusBar::item{border: 0px}"));
+    reset_ui();
+    setup_actions();
+
+    connect(ui.comboBox_port, &QComboBox::activated, this, &Pelo::connect_port);
+    connect(ui.btn_refresh, &QPushButton::clicked, this, &Pelo::refresh_state);
+    connect(ui.btn_autofresh, &QPushButton::clicked, this, &Pelo::autofresh_state);
+    connect(ui.btn_stopfresh, &QPushButton::clicked, this, &Pelo::stopfresh_state);
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &Pelo::refresh_state);
+    connect(ui.btn_upload, &QPushButton::clicked, this, &Pelo::upload_CANcfg);
+    connect(ui.btn_download, &QPushButton::clicked, this, &Pelo::donwload_CANcfg);
+    connect(ui.checkBox_StartFilter, &QCheckBox::stateChanged, this, &Pelo::change_filtertable);
+    connect(ui.btn_addFilter, &QPushButton::clicked, this, &Pelo::add_tableItem);
+    connect(ui.btn_delFilter, &QPushButton::clicked, this, &Pelo::del_tableItem);
+    for (QTableWidget *table : {ui.tableWidget_SFF, ui.tableWidget_SFF_G, ui.tableWidget_EFF, ui.tableWidget_EFF_G})
+        connect(table, &QTableWidget::cellChanged, this, &Pelo::change_filterItem);
+}
+
+Pelo::~Pelo()
+{
+    session.closeLink();
+}
+
+void Pelo::setup_actions()
+{
+    struct ActionSetup {
+        QAction *action;
+        const char *icon;
+        QString shortcut;
+        QString statusTip;
+    };
+    const ActionSetup actions[] = {
+        {ui.importAct, "import.png", tr("ctrl+i"), tr("Import configure file")},
+        {ui.exportAct, "export.png", tr("ctrl+e"), tr("Export configure file")},
+        {ui.exitAct, "exit.png", QString(), tr("Exit configuration program")},
+        {ui.defaultAct, "default.png", tr("ctrl+d"), tr("Restore the factory default settings")},
+        {ui.aboutAct, "about.png", tr("ctrl+a"), tr("About configuration program")},
+        {ui.englishAct, "choice.png", QString(), tr("English")},
+        {ui.chineseAct, "choice.png", QString(), tr("Chinese")},
+    };
+    for (const ActionSetup &a : actions) {
+        a.action->setIcon(QIcon(QStringLiteral(":/Pelo/Resources/") + QLatin1String(a.icon)));
+        if (!a.shortcut.isEmpty())
+            a.action->setShortcut(QKeySequence(a.shortcut));
+        a.action->setStatusTip(a.statusTip);
+    }
+    ui.englishAct->setIconVisibleInMenu(false);
+    ui.chineseAct->setIconVisibleInMenu(true);
+
+    connect(ui.importAct, &QAction::triggered, this, &Pelo::import_cfg);
+    connect(ui.exportAct, &QAction::triggered, this, &Pelo::export_cfg);
+    connect(ui.exitAct, &QAction::triggered, this, &Pelo::close);
+    connect(ui.defaultAct, &QAction::triggered, this, &Pelo::re_default);
+    connect(ui.aboutAct, &QAction::triggered, this, &Pelo::about);
+    connect(ui.englishAct, &QAction::triggered, this, &Pelo::lang_en);
+    connect(ui.chineseAct, &QAction::triggered, this, &Pelo::lang_cn);
+}
+
+void Pelo::reset_ui()
+{
+    const QRegularExpression hexDigits(QStringLiteral("[a-fA-F0-9]+$"));
+
+    ui.comboBox_port->clear();
+    ui.comboBox_port->addItem(tr("Choose the port..."));
+    ui.comboBox_port->addItems(list_ports());
+
+    ui.btn_download->setEnabled(false);
+    ui.btn_upload->setEnabled(false);
+    ui.tabWidgetGlobal->setEnabled(false);
+
+    for (const BitRateRow &row : bpsRows) {
+        row.setEnabled(true);
+        row.edit->setMaxLength(8);
+        // One validator per line edit, made the first time and kept.
+        if (!row.edit->validator())
+            row.edit->setValidator(new QRegularExpressionValidator(hexDigits, row.edit));
+    }
+
+    for (int page = 0; page < ui.tabWidgetGlobal->count(); ++page)
+        ui.tabWidgetGlobal->setTabEnabled(page, true);
+
+    QHeaderView *infoHeader = ui.tableWidget_devinfo->horizontalHeader();
+    infoHeader->show();
+    infoHeader->setSectionResizeMode(QHeaderView::Stretch);
+    ui.tableWidget_devinfo->setSortingEnabled(false);
+    ui.tableWidget_devinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    for (int t = 0; t < 4; ++t) {
+        QTableWidget *table = filterPage->table(FilterTable(t));
+        table->horizontalHeader()->show();
+        table->verticalHeader()->show();
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        table->setSortingEnabled(false);
+        table->setSelectionBehavior(QAbstractItemView::SelectItems);
+        table->setItemDelegate(delegates[t]);
+    }
+
+    ui.progressBar_Usage->setRange(0, FilterImage::Words);
+    setRefreshButtonsEnabled(true);
+    statusPage->setAll(QStringLiteral("0"));
+}
+
+void Pelo::setRefreshButtonsEnabled(bool enabled)
+{
+    ui.btn_refresh->setEnabled(enabled);
+    ui.btn_autofresh->setEnabled(enabled);
+    ui.btn_stopfresh->setEnabled(enabled);
+}
+
+void Pelo::setChannel34Enabled(bool enabled)
+{
+    bpsRows[2].setEnabled(enabled);
+    bpsRows[3].setEnabled(enabled);
+    ui.tabWidgetGlobal->setTabEnabled(ui.tabWidgetGlobal->indexOf(ui.tabRoute), enabled);
+}
+
+// ---- Device link ----------------------------------------------------------
+
+bool Pelo::has_readed()
+{
+    return session.has_readed();
+}
+
+bool Pelo::receive()
+{
+    return session.receive();
+}
+
+void Pelo::replyStored(quint32 command)
+{
+    switch (command) {
+    case CmdGetSysInfo:
+        show_sysinfo();
+        rewire_bps_combos();
+        break;
+    case CmdGetCfg:
+        load_CANcfg();
+        break;
+    case CmdGetCfs:
+        if (session.reply_block == FilterImage::Blocks)
+            rebuild_filter_tables();
+        break;
+    default:
+        break;
+    }
+}
+
+void Pelo::connect_port()
+{
+    const int index = ui.comboBox_port->currentIndex();
+    if (timer->isActive())
+        timer->stop();
+    if (index <= 0) {
+        session.closeLink();
+        reset_ui();
+        return;
+    }
+    if (!session.openLink(ui.comboBox_port->currentText())) {
+        Messages::information(this, tr("Other program is using the selected communication port"));
+        return;
+    }
+    bool identified = false;
+    {
+        BusyIndicator busy(ui.statusBar);
+        busy.step(tr("Reading device information"), 0, 1);
+        identified = session.requestSysInfo();
+    }
+    if (!identified) {
+        Messages::critical(this, tr("Communication failure!"));
+        return;
+    }
+    do_upload();
+}
+
+// ---- Device information ---------------------------------------------------
+
+void Pelo::show_sysinfo()
+{
+    ui.tabWidgetGlobal->setEnabled(true);
+    ui.btn_upload->setEnabled(true);
+    ui.btn_download->setEnabled(true);
+
+    const SysInfoRecord &info = session.sysinfo;
+    const QString values[] = {info.productTypeText(), info.firmwareText(), info.componentIdText(), info.serialNoText()};
+    for (int row = 0; row < 4; ++row)
+        ui.tableWidget_devinfo->setItem(row, 1, new QTableWidgetItem(values[row]));
+
+    current_product_type = info.product_type();
+    setChannel34Enabled(current_product_type != ProductTwoChannel);
+    setRefreshButtonsEnabled(true);
+    statusPage->setAll(QStringLiteral("0"));
+}
+
+// ---- Bit rates ------------------------------------------------------------
+
+void Pelo::rewire_bps_combos()
+{
+    for (int ch = 0; ch < 4; ++ch) {
+        disconnect(bpsComboConnections[ch]);
+        if (ch >= 2 && session.sysinfo.product_type() != ProductFourChannel)
+            continue;
+        static constexpr void (Pelo::*handlers[4])() = {&Pelo::change_ch1bps, &Pelo::change_ch2bps,
+                                                      &Pelo::change_ch3bps, &Pelo::change_ch4bps};
+        bpsComboConnections[ch] = connect(bpsRows[ch].combo, &QComboBox::currentIndexChanged, this, handlers[ch]);
+    }
+}
+
+void Pelo::connectBitRateEdit(int ch)
+{
+    static constexpr void (Pelo::*handlers[4])() = {&Pelo::input_ch1bps, &Pelo::input_ch2bps,
+                                                  &Pelo::input_ch3bps, &Pelo::input_ch4bps};
+    disconnect(bpsEditConnections[ch]);
+    bpsEditConnections[ch] = connect(bpsRows[ch].edit, &QLineEdit::textChanged, this, handlers[ch]);
+}
+
+void Pelo::load_CANcfg()
+{
+    for (const QMetaObject::Connection &connection : bpsEditConnections)
+        disconnect(connection);
+    select_bps_preset(session.CANcfg.bit_timing(0), ui.comboBox_ch1bps);
+    select_bps_preset(session.CANcfg.bit_timing(1), ui.comboBox_ch2bps);
+    connectBitRateEdit(0);
+    connectBitRateEdit(1);
+    if (session.sysinfo.product_type() == ProductFourChannel) {
+        select_bps_preset(session.CANcfg.bit_timing(2), ui.comboBox_ch3bps);
+        select_bps_preset(session.CANcfg.bit_timing(3), ui.comboBox_ch4bps);
+        fill_routetable();
+        connectBitRateEdit(2);
+        connectBitRateEdit(3);
+    }
+}
+
+void Pelo::changeBitRate(int ch)
+{
+    if (!retranslating)
+        bpsRows[ch].showChoice(session.CANcfg.bit_timing(ch));
+}
+
+void Pelo::inputBitRate(int ch)
+{
+    quint32 word = 0;
+    if (!retranslating && parseBitTiming(bpsRows[ch].edit->text(), &word))
+        session.CANcfg.set_bit_timing(ch, word);
+}
+
+void Pelo::change_ch1bps() { changeBitRate(0); }
+void Pelo::change_ch2bps() { changeBitRate(1); }
+void Pelo::change_ch3bps() { changeBitRate(2); }
+void Pelo::change_ch4bps() { changeBitRate(3); }
+void Pelo::input_ch1bps() { inputBitRate(0); }
+void Pelo::input_ch2bps() { inputBitRate(1); }
+void Pelo::input_ch3bps() { inputBitRate(2); }
+void Pelo::input_ch4bps() { inputBitRate(3); }
+
+// ---- Routes ---------------------------------------------------------------
+
+void Pelo::fill_routetable()
+{
+    for (const RouteBox &box : RouteBoxes) {
+        auto *check = findChild<QCheckBox *>(QLatin1String(box.objectName));
+        disconnect(check, &QCheckBox::stateChanged, this, &Pelo::change_routetable);
+        check->setChecked(session.CANcfg.route(box.group) & box.bit);
+    }
+    for (const RouteBox &box : RouteBoxes)
+        connect(findChild<QCheckBox *>(QLatin1String(box.objectName)), &QCheckBox::stateChanged,
+                this, &Pelo::change_routetable, Qt::UniqueConnection);
+}
+
+void Pelo::change_routetable()
+{
+    for (const RouteBox &box : RouteBoxes) {
+        const bool checked = findChild<QCheckBox *>(QLatin1String(box.objectName))->isChecked();
+        session.CANcfg.set_route(box.group, applyRouteBox(session.CANcfg.route(box.group), box, checked));
+    }
+}
+
+// ---- Transfers ------------------------------------------------------------
+
+bool Pelo::do_upload()
+{
+    TransferResult result;
+    {
+        BusyIndicator busy(ui.statusBar);
+        result = session.upload([&](const TransferStep &step) {
+            busy.step(step.kind == TransferStep::ReadConfig
+                          ? tr("Reading configuration")
+                          : tr("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks),
+                      step.index - 1, step.total);
+        });
+    }
+    if (!result.ok) {
+        Messages::critical(this, result.failedStep.kind == TransferStep::ReadConfig
+                                     ? tr("Upload to the CAN bus configuration information failed!")
+                                     : tr("Upload to the CAN receiver filter table failed!"));
+        return false;
+    }
+    if (filterLayoutRejected)
+        Messages::warning(this, tr("The filter table layout read from the device does not fit the filter memory; the filter tables are shown empty."));
+    return true;
+}
+
+bool Pelo::do_download()
+{
+    pack_filters();
+    ui.btn_download->setEnabled(false);
+    ui.btn_upload->setEnabled(false);
+    ui.tabWidgetGlobal->setEnabled(false);
+    TransferResult result;
+    {
+        BusyIndicator busy(ui.statusBar);
+        result = session.download([&](const TransferStep &step) {
+            busy.step(step.kind == TransferStep::WriteBlock
+                          ? tr("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks)
+                          : tr("Writing configuration"),
+                      step.index - 1, step.total);
+        });
+    }
+    if (!result.ok) {
+        Messages::critical(this, result.failedStep.kind == TransferStep::WriteBlock
+                                     ? tr("Download CAN receiver filter table failed！")
+                                     : tr("Download CAN bus configuration information failed!"));
+    }
+    ui.btn_download->setEnabled(true);
+    ui.btn_upload->setEnabled(true);
+    ui.tabWidgetGlobal->setEnabled(true);
+    return result.ok;
+}
+
+void Pelo::upload_CANcfg()
+{
+    if (do_upload())
+        Messages::information(this, tr("Upload to device configuration information was successfully!"));
+}
+
+void Pelo::donwload_CANcfg()
+{
+    if (do_download())
+        Messages::information(this, tr("Downloaded to the device successfully!"));
+}
+
+void Pelo::re_default()
+{
+    if (!session.dev) {
+        Messages::critical(this, tr("Communication failure, please check the try again!"));
+        return;
+    }
+    session.applyFactoryDefaults();
+    if (!do_download())
+        return;
+    {
+        BusyIndicator busy(ui.statusBar);
+        busy.step(tr("Waiting for the device to apply the settings"), 0, 1);
+        QThread::msleep(FactoryResetPauseMs);
+    }
+    if (!do_upload())
+        return;
+    Messages::information(this, tr("Success to restore the default settings"));
+}
+
+// ---- Filters --------------------------------------------------------------
+
+void Pelo::pack_filters()
+{
+    session.lists.pack(session.filter_image);
+}
+
+void Pelo::rebuild_filter_tables()
+{
+    filterLayoutRejected = !filterPage->rebuild(session.filter_image);
+}
+
+void Pelo::change_filtertable()
+{
+    filterPage->switchChanged();
+}
+
+void Pelo::add_tableItem()
+{
+    if (!filterPage->addRow())
+        Messages::information(this, tr("CAN receiver filter table is full!"));
+}
+
+void Pelo::del_tableItem()
+{
+    filterPage->deleteCurrentRow();
+}
+
+void Pelo::change_filterItem(int row, int col)
+{
+    filterPage->cellChanged(qobject_cast<QTableWidget *>(sender()), row, col);
+}
+
+// ---- Status ---------------------------------------------------------------
+
+void Pelo::refresh_state()
+{
+    if (!session.dev || !session.requestStatus())
+        return;
+    statusPage->show(session.status, channelCount(session.sysinfo.product_type()));
+}
+
+void Pelo::autofresh_state()
+{
+    timer->start(5000);
+    ui.btn_autofresh->setEnabled(false);
+    ui.btn_refresh->setEnabled(false);
+    ui.btn_upload->setEnabled(false);
+    ui.btn_download->setEnabled(false);
+}
+
+void Pelo::stopfresh_state()
+{
+    if (timer->isActive())
+        timer->stop();
+    ui.btn_autofresh->setEnabled(true);
+    ui.btn_refresh->setEnabled(true);
+    ui.btn_upload->setEnabled(true);
+    ui.btn_download->setEnabled(true);
+}
+
+// ---- Languages ------------------------------------------------------------
+
+void Pelo::switch_language(const QString &catalog, bool english)
+{
+    ui.englishAct->setIconVisibleInMenu(english);
+    ui.chineseAct->setIconVisibleInMenu(!english);
+    if (!translator.load(catalog))
+        return;
+    QCoreApplication::installTranslator(&translator);
+    reset_ui();
+}
+
+void Pelo::lang_en()
+{
+    switch_language(QLatin1String(EnCatalog), true);
+}
+
+void Pelo::lang_cn()
+{
+    switch_language(QLatin1String(ZhCatalog), false);
+}
+
+void Pelo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // The retranslated form starts the bit-rate rows over at "Custom" and
+        // "FFFFFFFF"; the record keeps its words until the next configuration read.
+        retranslating = true;
+        ui.retranslateUi(this);
+        for (const BitRateRow &row : bpsRows)
+            row.combo->setCurrentIndex(CustomBitRate);
+        retranslating = false;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// ---- About and configuration files ----------------------------------------
+
+void Pelo::about()
+{
+    QString text;
+    text += tr("%1 1.0.1\n").arg(tr("Version"));
+    text += tr("%1 (C)2012 ").arg(tr("Copyright"));
+    text += tr("%1\n").arg(tr("Kestrel Fieldbus Works"));
+    text += tr("%1\n\n").arg(tr("All rights reserved"));
+    text += tr("%1: %2\n").arg(tr("website"), tr("https://example.org/can-bridge"));
+    QMessageBox::about(this, tr("About configuration program"), text);
+}
+
+void Pelo::export_cfg()
+{
+    Messages::information(this, tr("Sorry\nthis version do`t support\ncome true at next version"));
+}
+
+void Pelo::import_cfg()
+{
+    Messages::information(this, tr("Sorry\nthis version do`t support\ncome true at next version"));
+    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), QString());
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        Messages::warning(this, tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        return;
+    }
+    file.close();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QItemDelegate>
+
+// Cell editors of the filter tables: a channel choice in column 0, a hex
+// identifier in columns 1 and 2, nothing for the "ID Count" column.
+class Delegate : public QItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QItemDelegate::QItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+
+// One check box of the route matrix: in group `group` (source channel, 0-based)
+// the box for channel `target` (0-based) owns `bit`; unchecking it keeps only
+// the bits of the group's two other boxes (`keepMask`).
+struct RouteBox
+{
+    const char *objectName;
+    int group;
+    int target;
+    uchar bit;
+    uchar keepMask;
+};
+
+// The twelve boxes in the order they are set and read.
+extern const std::array<RouteBox, 12> RouteBoxes;
+
+// The route byte after a box took this state.
+inline uchar applyRouteBox(uchar routeByte, const RouteBox &box, bool checked)
+{
+    return checked ? uchar(routeByte | box.bit) : uchar(routeByte & box.keepMask);
+}
