@@ -18,6 +18,7 @@
 #include <memory>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 using SimSetup = std::function<void(SimDevice &)>;
@@ -165,6 +166,13 @@ QByteArray distinctBlocksImage()
 QByteArray block(const QByteArray &image, int k)
 {
     return image.mid((k - 1) * FilterBlockSize, FilterBlockSize);
+}
+
+qint64 processCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 quint32 u32At(const QByteArray &record, int offset)
@@ -758,10 +766,11 @@ private slots:
     void countsBytesAndLogsCommands()
     {
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 6);
-        exchange(frames::getcfg(), ReplySize);
-        exchange(setcfs(data, 12), AckSize);
+        QCOMPARE(exchange(frames::getcfg(), ReplySize).size(), ReplySize);
+        QCOMPARE(exchange(setcfs(data, 12), AckSize), WriteAck);
         QCOMPARE(sim->bytesReceived(), qint64(9 + 140));
-        QCOMPARE(sim->bytesSent(), qint64(ReplySize + AckSize));
+        // The device counts a write once write() has returned, which may be after the bytes are read here.
+        QTRY_COMPARE_WITH_TIMEOUT(sim->bytesSent(), qint64(ReplySize + AckSize), 1000);
 
         const auto log = sim->commandLog();
         QCOMPARE(log.size(), 2);
@@ -796,12 +805,64 @@ private slots:
         QCOMPARE(sim->statusRecord(), expected);
     }
 
+    // A program that opens the port without setting it up still gets a raw line.
+    void slaveIsRawBeforeAnyoneSetsItUp()
+    {
+        line.reset();
+        SimDevice fresh;
+        QVERIFY(fresh.start());
+        const int fd = ::open(QFile::encodeName(fresh.slavePath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        termios tio;
+        const int got = tcgetattr(fd, &tio);
+        ::close(fd);
+        QCOMPARE(got, 0);
+        QCOMPARE(tio.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), tcflag_t(0));
+        QCOMPARE(tio.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP), tcflag_t(0));
+        QCOMPARE(tio.c_oflag & OPOST, tcflag_t(0));
+        QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+    }
+
     void closingThePortDoesNotHangUpTheDevice()
     {
         line.reset();
+        QThread::msleep(100); // time enough for the device to see a hang-up if there were one
+        QVERIFY(!sim->isVanished());
         openLine(sim->slavePath());
         QCOMPARE(exchange(frames::getcfg(), ReplySize).size(), ReplySize);
         QVERIFY(!sim->isVanished());
+    }
+
+    // The device thread waits in poll(): neither an idle line nor a full one
+    // that nobody reads may keep it busy.
+    void waitingCostsLittleCpu_data()
+    {
+        QTest::addColumn<bool>("fillTheLine");
+        QTest::newRow("idle") << false;
+        QTest::newRow("line full, nobody reads") << true;
+    }
+    void waitingCostsLittleCpu()
+    {
+        QFETCH(bool, fillTheLine);
+        if (fillTheLine) {
+            sim->setEndlessStream(true);
+            line->send(frames::getcfg());
+            // The pty buffers tens of kilobytes: wait until the stream stalls.
+            qint64 sent = -1;
+            for (int i = 0; i < 50 && sim->bytesSent() != sent; ++i) {
+                sent = sim->bytesSent();
+                QThread::msleep(100);
+            }
+            QCOMPARE(sim->bytesSent(), sent);
+        }
+        const qint64 sentBefore = sim->bytesSent();
+        const qint64 cpuBefore = processCpuUs();
+        QThread::msleep(500);
+        const qint64 cpuUs = processCpuUs() - cpuBefore;
+
+        QVERIFY2(cpuUs < 50000, qPrintable(QStringLiteral("%1 us of CPU in 500 ms").arg(cpuUs)));
+        if (fillTheLine)
+            QCOMPARE(sim->bytesSent(), sentBefore); // the line really was full
     }
 
     void stopsPromptlyWhileStreamingIntoAFullLine()
