@@ -513,9 +513,9 @@ void Pelo::about()
     QString text;
     text += tr("%1 1.0.1\n").arg(tr("Version"));
     text += tr("%1 (C)2012 ").arg(tr("Copyright"));
-    text += tr("%1\n").arg(tr("Kestrel Fieldbus Works"));
+    text += tr("%1\n").arg(tr("Example Bridge Devices Ltd."));
     text += tr("%1\n\n").arg(tr("All rights reserved"));
-    text += tr("%1: %2\n").arg(tr("website"), tr("https://example.org/can-bridge"));
+    text += tr("%1: %2\n").arg(tr("website"), tr("www.example.com"));
     QMessageBox::about(this, tr("About configuration program"), text);
 }
 

@@ -114,7 +114,9 @@ bool DeviceSession::storeReply()
         CANcfg.assign(rx_buf);
         break;
     case CmdGetCfs:
-        if (!filter_image.storeBlock(reply_block, rx_buf)) {
+        // A block other than the one asked for would leave the asked-for block
+        // stale while the transfer carried on as if it had been read.
+        if (reply_block != m_requestedBlock || !filter_image.storeBlock(reply_block, rx_buf)) {
             rx_buf.clear();
             return fail(Failure::BadBlock);
         }
@@ -154,6 +156,7 @@ bool DeviceSession::requestBlock(int block)
     if (!dev)
         return fail(Failure::NoLink);
     rx_buf.clear();
+    m_requestedBlock = block;
     dev->getcfs(block);
     return receive();
 }

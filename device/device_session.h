@@ -102,4 +102,5 @@ private:
     void waitForBytes(int ms);
 
     Failure m_failure = Failure::None;
+    int m_requestedBlock = 0;
 };
