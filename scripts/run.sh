@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a simulated device and opens the
+# program with the device listed as a port. Extra arguments go to the
+# simulator (e.g. --model 0x0108 --paced).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$root/build"
+
+link="${XDG_RUNTIME_DIR:-/tmp}/zelvan-sim-$(id -u)"
+"$root/build/tools/simulator/zelvan-sim" --link "$link" "$@" > /dev/null &
+sim=$!
+trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+
+echo "Simulated device: $link (pick it in the port list)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "$root/build/app/zelvan" "$link"
+else
+    echo "No display found: running on a virtual X server (xvfb-run)."
+    xvfb-run -a "$root/build/app/zelvan" "$link"
+fi
