@@ -1,0 +1,182 @@
+// The compiled Chinese and English catalogs, entry by entry.
+#include <QTranslator>
+#include <QtTest>
+
+class TestCatalog : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTranslator chinese;
+    QTranslator english;
+
+    // What the window shows for a source text: an entry without a translation
+    // shows its source text.
+    static QString shown(const QTranslator &catalog, const QByteArray &context, const QString &source)
+    {
+        const QString translation = catalog.translate(context.constData(), source.toUtf8().constData());
+        return translation.isEmpty() ? source : translation;
+    }
+
+    static void addEntry(const char *context, const QString &source, const QString &chinese,
+                         const QString &english)
+    {
+        QString name = source;
+        name.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        QTest::addRow("%s: %s", context, qPrintable(name))
+            << QByteArray(context) << source << chinese << english;
+    }
+    // Translated by the Chinese catalog only.
+    static void addChinese(const char *context, const QString &source, const QString &chinese)
+    {
+        addEntry(context, source, chinese, source);
+    }
+    // Translated by neither catalog.
+    static void addUntranslated(const char *context, const QString &source)
+    {
+        addEntry(context, source, source, source);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(chinese.load(QStringLiteral(":/Pelo/translation/zelvan_zh.qm")));
+        QVERIFY(english.load(QStringLiteral(":/Pelo/translation/zelvan_en.qm")));
+        QVERIFY(!chinese.isEmpty());
+        QVERIFY(!english.isEmpty());
+    }
+
+    void entry_data()
+    {
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+
+        // Main window code.
+        const char *pelo = "Pelo";
+        addChinese(pelo, "About configuration program", "关于配置程序");
+        addChinese(pelo, "All rights reserved", "保留所有权利");
+        addChinese(pelo, "CAN receiver filter table is full!", "CAN接收滤波表满！");
+        addEntry(pelo, "Chinese", "简体中文", "简体中文");
+        addChinese(pelo, "Choose the port...", "请选择通讯端口...");
+        addChinese(pelo, "Communication failure!",
+                   "通讯失败！\n友情提示：请检查设备是否连接可靠，检查线缆线序是否正确！");
+        addChinese(pelo, "Communication failure, please check the try again!", "通讯失败，请检查后再尝试操作！");
+        addChinese(pelo, "Copyright", "版权所有");
+        addChinese(pelo, "Download CAN bus configuration information failed!", "下载CAN总线配置信息失败！");
+        addChinese(pelo, "Download CAN receiver filter table failed！", "下载CAN接收滤波表失败！");
+        addChinese(pelo, "Downloaded to the device successfully!", "下载到设备成功！");
+        addChinese(pelo, "English", "English");
+        addChinese(pelo, "Exit configuration program", "关闭配置程序");
+        addChinese(pelo, "Export configure file", "导出配置文件");
+        addChinese(pelo, "Import configure file", "导入配置文件");
+        addChinese(pelo, "Intelligent CAN Bridges Repeaters configuration program", "智能CAN网桥中继器配置程序");
+        addChinese(pelo, "Other program is using the selected communication port", "其他软件正在使用选择的通讯端口！");
+        addChinese(pelo, "Restore the factory default settings", "恢复出厂默认设置");
+        addChinese(pelo, "Sorry\nthis version do`t support\ncome true at next version",
+                   "很抱歉\n此版本暂不支持该功能\n将在下一版本中实现该功能");
+        addChinese(pelo, "Success to restore the default settings", "恢复出厂设置成功");
+        addChinese(pelo, "Upload to device configuration information was successfully!", "上载设备信息成功!");
+        addChinese(pelo, "Upload to the CAN bus configuration information failed!", "上载CAN总线配置信息失败！");
+        addChinese(pelo, "Upload to the CAN receiver filter table failed!", "上载CAN接收滤波表失败！");
+        addChinese(pelo, "Version", "版本");
+        for (const char *shortcut : {"ctrl+a", "ctrl+d", "ctrl+e", "ctrl+i"})
+            addChinese(pelo, shortcut, shortcut);
+        addChinese(pelo, "Zelvan", "Zelvan");
+        addChinese(pelo, "website", "官网");
+        addEntry(pelo, "Example Bridge Devices Ltd.", "示例网桥设备有限公司", "Example Bridge Devices Ltd.");
+        addEntry(pelo, "www.example.com", "www.example.com", "www.example.com");
+        for (const char *format : {"%1\n", "%1\n\n", "%1 (C)2012 ", "%1 1.0.1\n", "%1: %2\n",
+                                   "Cannot read file %1:\n%2."})
+            addUntranslated(pelo, format);
+
+        // The form.
+        const char *form = "PeloClass";
+        addChinese(form, "&File", "文件[&F]");
+        addChinese(form, "&Help", "帮助[&H]");
+        addEntry(form, "&Language", "&Language", "语言[&L]");
+        addChinese(form, "&Tool", "工具[&T]");
+        addChinese(form, "About", "关于");
+        addChinese(form, "Add", "添加");
+        addChinese(form, "Auto Catch Status", "自动获取状态");
+        addChinese(form, "BS: Bus Status", "总线状态位");
+        for (int ch = 1; ch <= 4; ++ch) {
+            addChinese(form, QStringLiteral("Bps of CH%1：").arg(ch), QStringLiteral("通道%1波特率：").arg(ch));
+            addChinese(form, QStringLiteral("CH%1").arg(ch), QStringLiteral("通道%1").arg(ch));
+        }
+        addChinese(form, "Calc...", "计算...");
+        addChinese(form, "Channel", "通道");
+        addChinese(form, "Component ID", "部件号识别号");
+        addChinese(form, "Connect:", "连接端口：");
+        addChinese(form, "Custom", "自定义");
+        addChinese(form, "DOS: Data Overflow Status", "DOS:数据溢出状态位");
+        addChinese(form, "Delete", "删除");
+        addChinese(form, "Describe", "描述");
+        addChinese(form, "Device informatons", "设备信息");
+        addChinese(form, "Download", "下载到设备");
+        addChinese(form, "E&xit", "退出[&X]");
+        addChinese(form, "EFF", "扩展帧");
+        addChinese(form, "EFF:", "扩展帧：");
+        addChinese(form, "EFF_G", "扩展帧组");
+        addChinese(form, "EFF_G:", "扩展帧组：");
+        addChinese(form, "ES: Error Status", "错误状态位");
+        addChinese(form, "End ID(HEX)", "结束ID(HEX)");
+        addChinese(form, "English", "English");
+        addChinese(form, "Export", "导出配置");
+        addChinese(form, "Filter", "过滤");
+        addChinese(form, "Filter Count", "过滤器计数");
+        addChinese(form, "Filter Usage Rate", "过滤器使用率");
+        addChinese(form, "Firware Version", "固件版本号");
+        addChinese(form, "Gerneral", "常规");
+        addChinese(form, "ID Count", "ID数");
+        addChinese(form, "Import", "导入配置");
+        addChinese(form, "Name", "名称");
+        addChinese(form, "Product Type", "产品型号");
+        addChinese(form, "RBS: Receive buffer Status", "RBS:接受缓冲期状态位");
+        addChinese(form, "RS: Receive Status", "接收状态位");
+        addChinese(form, "Refresh", "刷新");
+        addChinese(form, "Reset", "恢复出厂设置");
+        addChinese(form, "Router", "路由");
+        addChinese(form, "SFF", "标准帧");
+        addChinese(form, "SFF:", "标准帧：");
+        addChinese(form, "SFF_G", "标准帧组");
+        addChinese(form, "SFF_G:", "标准帧组：");
+        addChinese(form, "Serial NO.", "产品序列号");
+        addChinese(form, "Start ID(HEX)", "开始ID(HEX)");
+        addChinese(form, "Status", "状态");
+        addChinese(form, "Stop Auto Catch", "停止自动获取");
+        addChinese(form, "TBS: Tansmit buffer Status", "TBS:发送缓冲去状态位");
+        addChinese(form, "TCS: Tansmit Complete Status", "TCS:发送完成状态位");
+        addChinese(form, "TS: Tansmit Status", "发送状态位");
+        addChinese(form, "Upload", "从设备上载");
+        addEntry(form, "Pelo", "智能CAN网桥中继器配置程序", "Intelligent CAN bridge repeater configuration program");
+        addChinese(form, "start acceptance filter", "启动验收过滤器");
+        addChinese(form, "简体中文", "简体中文");
+        for (const char *rate : {"5 Kbps", "10 Kbps", "20 Kbps", "40 Kbps", "50 Kbps", "100 Kbps", "125 Kbps",
+                                 "200 Kbps", "250 Kbps", "400 Kbps", "500 Kbps", "666 Kbps", "800 Kbps",
+                                 "1000 Kbps"})
+            addUntranslated(form, rate);
+        for (const char *text : {"0", "BS", "DOS", "ES", "FFFFFFFF", "HEX", "ID(HEX)", "RBS", "RS", "RxERR",
+                                 "TBS", "TCS", "TS", "TxERR"})
+            addUntranslated(form, text);
+
+        // The filter-table delegate.
+        for (const char *channel : {"CAN1", "CAN2", "CAN3", "CAN4"})
+            addUntranslated("Delegate", channel);
+    }
+
+    void entry()
+    {
+        QFETCH(QByteArray, context);
+        QFETCH(QString, source);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+
+        QCOMPARE(shown(this->chinese, context, source), chinese);
+        QCOMPARE(shown(this->english, context, source), english);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalog)
+#include "tst_catalog.moc"
