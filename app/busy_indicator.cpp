@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -13,10 +14,12 @@ BusyIndicator::BusyIndicator(QStatusBar *statusBar)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_bar->setMaximumWidth(120);
     m_bar->setTextVisible(false);
+    m_statusBar->clearMessage();   // a status tip would hide the indicator
     m_statusBar->addWidget(m_label, 1);
     m_statusBar->addWidget(m_bar);
-    m_label->show();
-    m_bar->show();
+    // Lay out now: no event will do it while the routine blocks.
+    if (QLayout *layout = m_statusBar->layout())
+        layout->activate();
 }
 
 BusyIndicator::~BusyIndicator()

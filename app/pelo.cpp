@@ -14,13 +14,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
-#include <QThread>
 #include <QTimer>
 
 namespace {
 const char *const ZhCatalog = ":/Pelo/translation/zelvan_zh.qm";
 const char *const EnCatalog = ":/Pelo/translation/zelvan_en.qm";
-constexpr int FactoryResetPauseMs = 1000;
 }
 
 Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
@@ -328,22 +326,50 @@ void Pelo::change_routetable()
 
 // ---- Transfers ------------------------------------------------------------
 
+QString Pelo::stepText(const TransferStep &step) const
+{
+    switch (step.kind) {
+    case TransferStep::ReadConfig: return tr("Reading configuration");
+    case TransferStep::ReadBlock: return tr("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteBlock: return tr("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteConfig: return tr("Writing configuration");
+    case TransferStep::Pause: return tr("Waiting for the device to apply the settings");
+    }
+    return QString();
+}
+
+QString Pelo::failureText(const TransferStep &step) const
+{
+    switch (step.kind) {
+    case TransferStep::ReadConfig: return tr("Upload to the CAN bus configuration information failed!");
+    case TransferStep::ReadBlock: return tr("Upload to the CAN receiver filter table failed!");
+    case TransferStep::WriteBlock: return tr("Download CAN receiver filter table failed！");
+    case TransferStep::WriteConfig: return tr("Download CAN bus configuration information failed!");
+    case TransferStep::Pause: break;
+    }
+    return QString();
+}
+
+// Runs a transfer under the busy indicator; the indicator is gone before any
+// message box opens.
+TransferResult Pelo::runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer)
+{
+    BusyIndicator busy(ui.statusBar);
+    return transfer([&](const TransferStep &step) { busy.step(stepText(step), step.index - 1, step.total); });
+}
+
+void Pelo::setTransferControlsEnabled(bool enabled)
+{
+    ui.btn_download->setEnabled(enabled);
+    ui.btn_upload->setEnabled(enabled);
+    ui.tabWidgetGlobal->setEnabled(enabled);
+}
+
 bool Pelo::do_upload()
 {
-    TransferResult result;
-    {
-        BusyIndicator busy(ui.statusBar);
-        result = session.upload([&](const TransferStep &step) {
-            busy.step(step.kind == TransferStep::ReadConfig
-                          ? tr("Reading configuration")
-                          : tr("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks),
-                      step.index - 1, step.total);
-        });
-    }
+    const TransferResult result = runTransfer([this](const auto &progress) { return session.upload(progress); });
     if (!result.ok) {
-        Messages::critical(this, result.failedStep.kind == TransferStep::ReadConfig
-                                     ? tr("Upload to the CAN bus configuration information failed!")
-                                     : tr("Upload to the CAN receiver filter table failed!"));
+        Messages::critical(this, failureText(result.failedStep));
         return false;
     }
     if (filterLayoutRejected)
@@ -354,27 +380,11 @@ bool Pelo::do_upload()
 bool Pelo::do_download()
 {
     pack_filters();
-    ui.btn_download->setEnabled(false);
-    ui.btn_upload->setEnabled(false);
-    ui.tabWidgetGlobal->setEnabled(false);
-    TransferResult result;
-    {
-        BusyIndicator busy(ui.statusBar);
-        result = session.download([&](const TransferStep &step) {
-            busy.step(step.kind == TransferStep::WriteBlock
-                          ? tr("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks)
-                          : tr("Writing configuration"),
-                      step.index - 1, step.total);
-        });
-    }
-    if (!result.ok) {
-        Messages::critical(this, result.failedStep.kind == TransferStep::WriteBlock
-                                     ? tr("Download CAN receiver filter table failed！")
-                                     : tr("Download CAN bus configuration information failed!"));
-    }
-    ui.btn_download->setEnabled(true);
-    ui.btn_upload->setEnabled(true);
-    ui.tabWidgetGlobal->setEnabled(true);
+    setTransferControlsEnabled(false);
+    const TransferResult result = runTransfer([this](const auto &progress) { return session.download(progress); });
+    if (!result.ok)
+        Messages::critical(this, failureText(result.failedStep));
+    setTransferControlsEnabled(true);
     return result.ok;
 }
 
@@ -396,24 +406,20 @@ void Pelo::re_default()
         Messages::critical(this, tr("Communication failure, please check the try again!"));
         return;
     }
-    session.applyFactoryDefaults();
-    if (!do_download())
-        return;
-    {
-        BusyIndicator busy(ui.statusBar);
-        busy.step(tr("Waiting for the device to apply the settings"), 0, 1);
-        QThread::msleep(FactoryResetPauseMs);
-    }
-    if (!do_upload())
-        return;
-    Messages::information(this, tr("Success to restore the default settings"));
+    setTransferControlsEnabled(false);
+    const TransferResult result = runTransfer([this](const auto &progress) { return session.factoryReset(progress); });
+    if (result.ok)
+        Messages::information(this, tr("Success to restore the default settings"));
+    else
+        Messages::critical(this, failureText(result.failedStep));
+    setTransferControlsEnabled(true);
 }
 
 // ---- Filters --------------------------------------------------------------
 
 void Pelo::pack_filters()
 {
-    session.lists.pack(session.filter_image);
+    session.packFilters();
 }
 
 void Pelo::rebuild_filter_tables()

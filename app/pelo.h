@@ -80,6 +80,10 @@ private:
     void connectBitRateEdit(int channel);
     void setChannel34Enabled(bool enabled);
     void setRefreshButtonsEnabled(bool enabled);
+    void setTransferControlsEnabled(bool enabled);
+    QString stepText(const TransferStep &step) const;
+    QString failureText(const TransferStep &step) const;
+    TransferResult runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer);
 
     QTimer *timer = nullptr;
     Ui::PeloClass ui;

@@ -227,6 +227,33 @@ TransferResult DeviceSession::download(const Progress &progress)
     return {};
 }
 
+TransferResult DeviceSession::factoryReset(const Progress &progress)
+{
+    // One count over the whole reset: the download, the pause, the upload.
+    const int writeSteps = FilterImage::Blocks + 1;
+    const int total = writeSteps + 1 + 1 + FilterImage::Blocks;
+    auto report = [&](int offset) -> Progress {
+        if (!progress)
+            return {};
+        return [&progress, offset, total](const TransferStep &step) {
+            TransferStep overall = step;
+            overall.index += offset;
+            overall.total = total;
+            progress(overall);
+        };
+    };
+
+    applyFactoryDefaults();
+    packFilters();
+    const TransferResult written = download(report(0));
+    if (!written.ok)
+        return written;
+    if (progress)
+        progress({TransferStep::Pause, 0, writeSteps + 1, total});
+    QThread::msleep(FactoryResetPauseMs);
+    return upload(report(writeSteps + 1));
+}
+
 void DeviceSession::applyFactoryDefaults()
 {
     CANcfg.applyFactoryDefaults();

@@ -14,7 +14,7 @@
 // One step of a configuration transfer, reported before its exchange starts.
 struct TransferStep
 {
-    enum Kind { ReadConfig, ReadBlock, WriteBlock, WriteConfig };
+    enum Kind { ReadConfig, ReadBlock, WriteBlock, WriteConfig, Pause };
     Kind kind = ReadConfig;
     int block = 0;     // 1..16 for the block steps
     int index = 0;     // 1-based position of the step in its transfer
@@ -80,6 +80,13 @@ public:
 
     // Factory settings into the record, and an erased filter image.
     void applyFactoryDefaults();
+    // The lists, sorted as the device keeps them, into the front of the image.
+    void packFilters() { lists.pack(filter_image); }
+    // Defaults into the record, the packed lists and the record to the device,
+    // a pause while the device takes them, then everything read back.
+    TransferResult factoryReset(const Progress &progress = {});
+
+    static constexpr int FactoryResetPauseMs = 1000;
 
     RsDev *dev = nullptr;
     QByteArray rx_buf;

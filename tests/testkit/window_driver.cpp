@@ -39,6 +39,8 @@ Pelo &WindowDriver::newWindow()
     m_dialogs = std::make_unique<ModalCatcher>();
     m_window = std::make_unique<Pelo>();
     m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        qWarning("the main window was not exposed");
     QCoreApplication::sendPostedEvents();   // the language change of construction
     return *m_window;
 }
