@@ -1,0 +1,39 @@
+#pragma once
+
+#include "can_config.h"
+#include "filter_lists.h"
+#include "sysinfo_record.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The configuration file: a device's whole CAN configuration as an indented
+// JSON document ("format": "zelvan-can-config", "version": 1). docs/config-file.md
+// describes it and docs/config-file.schema.json gives its schema.
+namespace ConfigFile {
+inline constexpr char FormatName[] = "zelvan-can-config";
+inline constexpr int FormatVersion = 1;
+}
+
+// What a valid file holds. Every byte of the record is set from the file; the
+// lists are the file's tables in the file's order.
+struct DecodedConfigFile
+{
+    CanConfig cfg;
+    FilterLists lists;
+    // Informative: the product type of the device the file was read from.
+    std::optional<quint32> productType;
+};
+
+// The file for a record, its filter lists as rebuilt from that record's layout,
+// and the device's identity (written as information only). The bytes the
+// program does not interpret go into the file as they are, so that decoding
+// the result gives back the same record and the same lists.
+QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, const SysInfoRecord &sysinfo);
+
+// Checks the whole file before anything is taken from it. On failure returns
+// false and sets `error` to one line that starts with the offending field,
+// e.g. "filters.eff[3].id: 0x20000000 is above 0x1FFFFFFF"; `out` is then unspecified.
+bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error);
