@@ -2,6 +2,7 @@
 
 #include "bit_rate_presets.h"
 #include "product_model.h"
+#include "readable_json.h"
 #include "route_table.h"
 
 #include <QJsonArray>
@@ -22,6 +23,14 @@ constexpr std::size_t PassThroughBSize = CanConfig::Size - CanConfig::PassThroug
 // Bits 12..11 of a standard entry. Editing an entry in the window sets bit 11
 // and clears bit 12, so a hand-written entry without "marks" gets the same.
 constexpr quint32 EditedMarks = 1;
+
+// The order fields appear in, at every level of the file.
+const QStringList KeyOrder = {
+    "format", "version", "device", "product_type", "model", "firmware", "component_id", "serial_no",
+    "bit_rates", "routes", "filters", "enabled", "mode_word", "sff", "sff_g", "eff", "eff_g",
+    "channel", "id", "start", "end", "marks", "end_channel", "end_marks",
+    "opaque", "pass_through_a", "pass_through_b", "route_extra_bits", "layout_words", "eff_g_unpaired_word",
+};
 
 QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
 QString hexId(quint32 id) { return QStringLiteral("0x") + identifierText(id); }
@@ -733,7 +742,7 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
     root["routes"] = routesObject(cfg);
     root["filters"] = filtersObject(cfg, lists);
     root["opaque"] = opaqueObject(cfg, lists);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return toReadableJson(root, KeyOrder);
 }
 
 bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class Subcommand { Info, Read, Write, Reset, Status };
+
+// One run of the tool, as the command line asks for it.
+struct Invocation
+{
+    Subcommand command = Subcommand::Info;
+    QString port;
+    QString file;            // read: output ("" or "-": standard output); write: input ("-": standard input)
+    bool confirmed = false;  // reset --yes
+    int watchMs = 0;         // status: pause between readings; 0 reads once
+    int count = 0;           // status: number of readings when watching; 0 until interrupted
+};
+
+struct ParsedCommandLine
+{
+    enum Outcome { Run, ShowText, UsageError };
+    Outcome outcome = UsageError;
+    Invocation invocation;
+    QString text;   // ShowText: help or version for standard output; UsageError: the message
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, program first.
+ParsedCommandLine parseCommandLine(const QStringList &arguments);

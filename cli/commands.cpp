@@ -1,0 +1,226 @@
+#include "commands.h"
+
+#include "config_file.h"
+#include "console.h"
+#include "device_session.h"
+#include "exit_codes.h"
+#include "file_io.h"
+#include "product_model.h"
+#include "progress_line.h"
+#include "status_table.h"
+#include "transfer_text.h"
+#include "verify.h"
+
+#include <QDateTime>
+#include <QThread>
+
+namespace {
+const char PartialWarning[] =
+    "the device may now hold a partial configuration; write the file again or reset the device";
+
+// Opens the port and asks the device who it is; says what went wrong when it cannot.
+bool identify(DeviceSession &session, const QString &port)
+{
+    if (!session.openLink(port)) {
+        printError(QStringLiteral("cannot open port %1: %2").arg(port, session.dev->errorString()));
+        return false;
+    }
+    if (!session.requestSysInfo()) {
+        printError(QStringLiteral("the device on %1 did not identify itself (%2)")
+                       .arg(port, failureReason(session.lastFailure())));
+        return false;
+    }
+    return true;
+}
+
+using Transfer = std::function<TransferResult(const DeviceSession::Progress &)>;
+
+// Runs a transfer with its progress on the terminal.
+TransferResult withProgress(const Transfer &transfer)
+{
+    ProgressLine line(standardErrorIsTerminal());
+    return transfer([&line](const TransferStep &step) { line.show(stepProgressText(step)); });
+}
+
+bool isWriteStep(const TransferStep &step)
+{
+    return step.kind == TransferStep::WriteBlock || step.kind == TransferStep::WriteConfig;
+}
+
+// A failed write may have left some blocks in the device; a failed read after
+// a complete write leaves the configuration unchecked.
+void reportFailedWrite(const DeviceSession &session, const TransferResult &result)
+{
+    const QString step = stepFailureText(result.failedStep, session.lastFailure());
+    if (isWriteStep(result.failedStep)) {
+        printError(QStringLiteral("write failed: ") + step);
+        printError(QLatin1String(PartialWarning));
+    } else {
+        printError(QStringLiteral("the configuration was written, but reading it back failed: ") + step);
+    }
+}
+
+void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device)
+{
+    if (!file.productType || *file.productType == device.product_type())
+        return;
+    printWarning(QStringLiteral("the file was read from a %1 device (product type %2); this device is %3 (product type %4)")
+                     .arg(productModelName(*file.productType), QString::asprintf("%04x", *file.productType),
+                          productModelName(device.product_type()), device.productTypeText()));
+}
+
+int runInfo(const Invocation &invocation)
+{
+    DeviceSession session;
+    if (!identify(session, invocation.port))
+        return ExitDeviceFailure;
+    const SysInfoRecord &info = session.sysinfo;
+    const QString text = QStringLiteral("Product type:     %1\n"
+                                        "Model:            %2\n"
+                                        "Firmware version: %3\n"
+                                        "Component ID:     %4\n"
+                                        "Serial number:    %5\n")
+                             .arg(info.productTypeText(), productModelName(info.product_type()), info.firmwareText(),
+                                  info.componentIdText(), info.serialNoText());
+    return writeStandardOutput(text.toUtf8()) ? ExitOk : ExitFileError;
+}
+
+int runRead(const Invocation &invocation)
+{
+    DeviceSession session;
+    if (!identify(session, invocation.port))
+        return ExitDeviceFailure;
+    const TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
+    if (!result.ok) {
+        printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session.lastFailure()));
+        return ExitDeviceFailure;
+    }
+    if (!session.lists.rebuild(session.filter_image, session.CANcfg))
+        printWarning(QStringLiteral("the device's filter table layout does not fit the filter memory; the file "
+                                    "keeps the layout as it is and no filter tables"));
+    const QByteArray text = encodeConfigFile(session.CANcfg, session.lists, session.sysinfo);
+    return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
+}
+
+int runWrite(const Invocation &invocation)
+{
+    QByteArray text;
+    switch (readInputFile(invocation.file, &text)) {
+    case InputResult::Read: break;
+    case InputResult::CannotRead: return ExitFileError;
+    case InputResult::TooLarge: return ExitInvalidFile;
+    }
+    DecodedConfigFile file;
+    QString error;
+    if (!decodeConfigFile(text, &file, &error)) {
+        printError(QStringLiteral("%1: invalid configuration file: %2")
+                       .arg(fileDisplayName(invocation.file, true), error));
+        return ExitInvalidFile;
+    }
+
+    DeviceSession session;
+    if (!identify(session, invocation.port))
+        return ExitDeviceFailure;
+    warnOnOtherModel(file, session.sysinfo);
+
+    session.CANcfg = file.cfg;
+    session.lists = file.lists;
+    // The whole filter memory goes out: the tables at its front, erased words
+    // after them, so that every device written from one file holds the same bytes.
+    session.filter_image.fill(0xFF);
+    session.packFilters();
+    const CanConfig written = session.CANcfg;
+    const FilterImage writtenImage = session.filter_image;
+
+    TransferResult result = withProgress([&](const auto &progress) { return session.download(progress); });
+    if (result.ok)
+        result = withProgress([&](const auto &progress) { return session.upload(progress); });
+    if (!result.ok) {
+        reportFailedWrite(session, result);
+        return ExitDeviceFailure;
+    }
+    const QString difference = configurationDifference(written, writtenImage, session.CANcfg, session.filter_image);
+    if (!difference.isEmpty()) {
+        printError(QStringLiteral("verification failed: ") + difference);
+        return ExitVerifyMismatch;
+    }
+    return ExitOk;
+}
+
+int runReset(const Invocation &invocation)
+{
+    if (!invocation.confirmed) {
+        printError(QStringLiteral("reset replaces the device's configuration with the factory settings and empties "
+                                  "its filter tables; add --yes to do it"));
+        return ExitNotConfirmed;
+    }
+    DeviceSession session;
+    if (!identify(session, invocation.port))
+        return ExitDeviceFailure;
+    // The reset keeps the record's pass-through bytes, so it starts from what the device holds.
+    TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
+    if (!result.ok) {
+        printError(QStringLiteral("reading the current configuration failed, nothing was changed: ")
+                   + stepFailureText(result.failedStep, session.lastFailure()));
+        return ExitDeviceFailure;
+    }
+    session.lists.rebuild(session.filter_image, session.CANcfg);
+    CanConfig defaults = session.CANcfg;
+    defaults.applyFactoryDefaults();
+
+    result = withProgress([&](const auto &progress) { return session.factoryReset(progress); });
+    if (!result.ok) {
+        reportFailedWrite(session, result);
+        return ExitDeviceFailure;
+    }
+    // The defaults describe empty tables, so only the record is compared.
+    const QString difference = configurationDifference(defaults, FilterImage(), session.CANcfg, session.filter_image);
+    if (!difference.isEmpty()) {
+        printError(QStringLiteral("verification failed: ") + difference);
+        return ExitVerifyMismatch;
+    }
+    return ExitOk;
+}
+
+int runStatus(const Invocation &invocation)
+{
+    DeviceSession session;
+    if (!identify(session, invocation.port))
+        return ExitDeviceFailure;
+    const int channels = channelCount(session.sysinfo.product_type());
+    if (channels == 0) {
+        printError(QStringLiteral("the device's product type %1 is not one this program knows, so its channels are "
+                                  "unknown").arg(session.sysinfo.productTypeText()));
+        return ExitDeviceFailure;
+    }
+    const bool watching = invocation.watchMs > 0;
+    for (int reading = 1;; ++reading) {
+        if (!session.requestStatus()) {
+            printError(QStringLiteral("the device did not answer the status request (%1)")
+                           .arg(failureReason(session.lastFailure())));
+            return ExitDeviceFailure;
+        }
+        QString text = statusTable(session.status, channels);
+        if (watching)
+            text = (reading > 1 ? QStringLiteral("\n") : QString())
+                   + QDateTime::currentDateTime().toString(Qt::ISODate) + '\n' + text;
+        if (!writeStandardOutput(text.toUtf8()))
+            return ExitFileError;
+        if (!watching || reading == invocation.count)
+            return ExitOk;
+        QThread::msleep(static_cast<unsigned long>(invocation.watchMs));
+    }
+}
+}
+
+int runSubcommand(const Invocation &invocation)
+{
+    switch (invocation.command) {
+    case Subcommand::Info: return runInfo(invocation);
+    case Subcommand::Read: return runRead(invocation);
+    case Subcommand::Write: return runWrite(invocation);
+    case Subcommand::Reset: return runReset(invocation);
+    case Subcommand::Status: return runStatus(invocation);
+    }
+    return ExitUsage;
+}

@@ -1,0 +1,27 @@
+// zelvan-cli: a device's configuration from a shell: identity, read into a
+// file, write a file back, factory reset, controller status.
+#include "command_line.h"
+#include "commands.h"
+#include "console.h"
+#include "exit_codes.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelvan-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
+
+    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    switch (parsed.outcome) {
+    case ParsedCommandLine::ShowText:
+        return writeStandardOutput(parsed.text.toLocal8Bit()) ? ExitOk : ExitFileError;
+    case ParsedCommandLine::UsageError:
+        printError(parsed.text);
+        return ExitUsage;
+    case ParsedCommandLine::Run:
+        break;
+    }
+    return runSubcommand(parsed.invocation);
+}

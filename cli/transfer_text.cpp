@@ -1,0 +1,41 @@
+#include "transfer_text.h"
+
+QString stepProgressText(const TransferStep &step)
+{
+    const QString position = QStringLiteral("[%1/%2] ").arg(step.index, 2).arg(step.total);
+    switch (step.kind) {
+    case TransferStep::ReadConfig: return position + QStringLiteral("Reading configuration record");
+    case TransferStep::ReadBlock:
+        return position + QStringLiteral("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteBlock:
+        return position + QStringLiteral("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteConfig: return position + QStringLiteral("Writing configuration record");
+    case TransferStep::Pause: return position + QStringLiteral("Waiting for the device to apply the settings");
+    }
+    return position;
+}
+
+QString stepFailureText(const TransferStep &step, DeviceSession::Failure why)
+{
+    QString what;
+    switch (step.kind) {
+    case TransferStep::ReadConfig: what = QStringLiteral("the configuration record could not be read"); break;
+    case TransferStep::ReadBlock: what = QStringLiteral("filter block %1 could not be read").arg(step.block); break;
+    case TransferStep::WriteBlock: what = QStringLiteral("filter block %1 was not acknowledged").arg(step.block); break;
+    case TransferStep::WriteConfig: what = QStringLiteral("the configuration record was not acknowledged"); break;
+    case TransferStep::Pause: what = QStringLiteral("the pause after writing failed"); break;
+    }
+    return QStringLiteral("%1 (%2)").arg(what, failureReason(why));
+}
+
+QString failureReason(DeviceSession::Failure why)
+{
+    switch (why) {
+    case DeviceSession::Failure::None: return QStringLiteral("no error reported");
+    case DeviceSession::Failure::NoLink: return QStringLiteral("the port is not open");
+    case DeviceSession::Failure::Silence: return QStringLiteral("no answer from the device");
+    case DeviceSession::Failure::Overrun: return QStringLiteral("the device sent bytes that never formed a valid reply");
+    case DeviceSession::Failure::BadBlock: return QStringLiteral("the device answered with another filter block");
+    }
+    return QStringLiteral("unknown failure");
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "device_session.h"
+
+#include <QString>
+
+// "Reading filter block 7/16", "Writing configuration record".
+QString stepProgressText(const TransferStep &step);
+// "filter block 7 was not acknowledged (no answer from the device)".
+QString stepFailureText(const TransferStep &step, DeviceSession::Failure why);
+// "no answer from the device", ...
+QString failureReason(DeviceSession::Failure why);
