@@ -24,6 +24,7 @@ const char *const EnCatalog = ":/Pelo/translation/zelvan_en.qm";
 Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
+    prefetch_ports();
     ui.setupUi(this);
 
     bpsRows = {{{ui.comboBox_ch1bps, ui.lineEdit_ch1bps, ui.btn_calc1},
@@ -44,7 +45,9 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
         delegate = new Delegate(this);
     session.onReplyStored = [this](quint32 command) { replyStored(command); };
 
-    lang_cn();
+    // The Chinese catalog, without the reset a language switch makes: the
+    // reset below leaves the window exactly as two resets would.
+    switch_language(QLatin1String(ZhCatalog), false, false);
     setWindowIcon(QIcon(QStringLiteral(":/Pelo/Resources/icon.png")));
     setWindowTitle(tr("Intelligent CAN Bridges Repeaters configuration program"));
     ui.statusBar->setStyleSheet(QStringLiteral("QStatusBar::item{border: 0px}"));
@@ -68,6 +71,11 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
 
 Pelo::~Pelo()
 {
+    // The widgets outlive this object's members; an editor that commits while
+    // they are torn down must not reach the slots.
+    const auto children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
     session.closeLink();
 }
 
@@ -478,24 +486,25 @@ void Pelo::stopfresh_state()
 
 // ---- Languages ------------------------------------------------------------
 
-void Pelo::switch_language(const QString &catalog, bool english)
+void Pelo::switch_language(const QString &catalog, bool english, bool resetWindow)
 {
     ui.englishAct->setIconVisibleInMenu(english);
     ui.chineseAct->setIconVisibleInMenu(!english);
     if (!translator.load(catalog))
         return;
     QCoreApplication::installTranslator(&translator);
-    reset_ui();
+    if (resetWindow)
+        reset_ui();
 }
 
 void Pelo::lang_en()
 {
-    switch_language(QLatin1String(EnCatalog), true);
+    switch_language(QLatin1String(EnCatalog), true, true);
 }
 
 void Pelo::lang_cn()
 {
-    switch_language(QLatin1String(ZhCatalog), false);
+    switch_language(QLatin1String(ZhCatalog), false, true);
 }
 
 void Pelo::changeEvent(QEvent *event)

@@ -73,7 +73,7 @@ private:
     void load_CANcfg();
     void rewire_bps_combos();
     void setup_actions();
-    void switch_language(const QString &catalog, bool english);
+    void switch_language(const QString &catalog, bool english, bool resetWindow);
     void replyStored(quint32 command);
     void changeBitRate(int channel);
     void inputBitRate(int channel);

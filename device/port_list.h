@@ -8,5 +8,10 @@
 // such as "ttyUS" would not open.
 QStringList list_ports();
 
+// Starts listing the ports on another thread; the next list_ports() takes
+// that list instead of asking the system again. Asking the system takes tens
+// of milliseconds, which a window can spend building its widgets meanwhile.
+void prefetch_ports();
+
 // Names to list after the enumerated ports from now on.
 void add_port_names(const QStringList &names);

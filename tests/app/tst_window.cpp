@@ -147,6 +147,23 @@ private slots:
         QVERIFY(driver.dialogs().seen().isEmpty());
     }
 
+    void closingWithAnOpenCellEditor()
+    {
+        driver.choosePort(driver.devicePath());
+        driver.widget<QCheckBox>("checkBox_StartFilter")->setChecked(true);
+        driver.widget<QTabWidget>("tabWidgetFilter")->setCurrentIndex(2);
+        driver.widget<QPushButton>("btn_addFilter")->click();
+        auto *table = driver.widget<QTableWidget>("tableWidget_EFF");
+        table->setFocus();
+        table->editItem(table->item(0, 1));
+        auto *editor = table->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "123");
+        // The editor commits while the window is torn down.
+        driver.newWindow();
+        QVERIFY(driver.widget<QTableWidget>("tableWidget_EFF")->rowCount() == 0);
+    }
+
     void closingWithAnOpenLink()
     {
         driver.choosePort(driver.devicePath());

@@ -1,0 +1,206 @@
+// Measures the device transfers of the program against the simulated device,
+// paced like a 38400 bit/s line and unpaced, and the program's start-up time
+// and memory against a bare Qt main window.
+#include "pelo.h"
+#include "port_list.h"
+#include "sim_device.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr double LineBytesPerSecond = 38400.0 / 10.0;   // 8N1: ten bits a byte
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = int(values.size());
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+struct Operation
+{
+    const char *name;
+    int exchanges;
+    double pauseMs;   // a pause the routine makes on purpose
+    std::function<bool(Pelo &)> run;
+};
+
+struct Result
+{
+    QVector<double> ms;
+    qint64 sent = 0;
+    qint64 received = 0;
+};
+
+void choosePort(Pelo &window, const QString &port)
+{
+    auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBox_port"));
+    const int index = ports->findText(port);
+    ports->setCurrentIndex(index);
+    emit ports->activated(index);
+}
+
+Result measure(Pelo &window, const Operation &op, int runs)
+{
+    Result result;
+    for (int i = 0; i < runs; ++i) {
+        const RsDev *before = window.device().dev;
+        const qint64 sent0 = before ? before->bytesSent() : 0;
+        const qint64 received0 = before ? before->bytesReceived() : 0;
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = op.run(window);
+        result.ms << clock.nsecsElapsed() / 1e6;
+        if (!ok)
+            qFatal("%s failed", op.name);
+        const RsDev *dev = window.device().dev;
+        // A connection opens a new link, which starts counting at zero.
+        const bool sameLink = dev == before;
+        result.sent = dev->bytesSent() - (sameLink ? sent0 : 0);
+        result.received = dev->bytesReceived() - (sameLink ? received0 : 0);
+    }
+    return result;
+}
+
+void printTransfers(const char *setting, const QVector<Operation> &ops, const QVector<Result> &results)
+{
+    std::printf("\n%s\n", setting);
+    std::printf("| operation | exchanges | median ms | sent B | received B | wire bound ms | ratio | median ms/exchange |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (int i = 0; i < ops.size(); ++i) {
+        const Result &r = results[i];
+        const double wireMs = (r.sent + r.received) / LineBytesPerSecond * 1000.0 + ops[i].pauseMs;
+        const double med = median(r.ms);
+        std::printf("| %s | %d | %.1f | %lld | %lld | %.1f | %.3f | %.2f |\n", ops[i].name, ops[i].exchanges,
+                    med, static_cast<long long>(r.sent), static_cast<long long>(r.received), wireMs,
+                    med / wireMs, (med - ops[i].pauseMs) / ops[i].exchanges);
+    }
+    std::fflush(stdout);
+}
+
+// Runs a probe program; returns the time to its "shown" line and the memory it reported last.
+bool runProbe(const QString &program, const QStringList &args, const QByteArray &lastEvent,
+              double *shownMs, long *memoryKb)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    probe.start(program, args);
+    *shownMs = -1;
+    QByteArray event;
+    while (probe.state() != QProcess::NotRunning || probe.canReadLine()) {
+        if (!probe.canReadLine() && !probe.waitForReadyRead(10000))
+            break;
+        while (probe.canReadLine()) {
+            const QList<QByteArray> words = probe.readLine().trimmed().split(' ');
+            if (words.value(0) == "shown" && *shownMs < 0)
+                *shownMs = clock.nsecsElapsed() / 1e6;
+            event = words.value(0);
+            *memoryKb = words.value(1).toLong();
+        }
+    }
+    probe.waitForFinished();
+    return *shownMs >= 0 && event == lastEvent && probe.exitCode() == 0;
+}
+
+void compareWithBareWindow(const QString &toolDir, const QString &port, int runs)
+{
+    struct Probe {
+        const char *name;
+        QString program;
+        QStringList args;
+        QByteArray lastEvent;
+        QVector<double> startMs;
+        QVector<double> memoryKb;
+    };
+    QVector<Probe> probes = {
+        {"bare QMainWindow", toolDir + QStringLiteral("/zelvan-bench-bare"), {}, "shown", {}, {}},
+        {"QMainWindow with one Chinese label", toolDir + QStringLiteral("/zelvan-bench-bare"),
+         {QStringLiteral("智能CAN网桥中继器配置程序")}, "shown", {}, {}},
+        {"zelvan window, after a connection", toolDir + QStringLiteral("/zelvan-bench-window"), {port}, "connected", {}, {}},
+    };
+    for (int i = 0; i < runs; ++i) {
+        for (Probe &probe : probes) {
+            double ms = 0;
+            long kb = 0;
+            if (!runProbe(probe.program, probe.args, probe.lastEvent, &ms, &kb))
+                qFatal("the probe \"%s\" failed", probe.name);
+            probe.startMs << ms;
+            probe.memoryKb << kb;
+        }
+    }
+    const double bareStart = median(probes.first().startMs);
+    const double bareMemory = median(probes.first().memoryKb);
+    std::printf("\nStart-up and memory (median of %d runs each, offscreen platform)\n", runs);
+    std::printf("| program | start to window shown ms | x bare | peak memory kB | x bare |\n|---|---|---|---|---|\n");
+    for (const Probe &probe : probes) {
+        const double start = median(probe.startMs), memory = median(probe.memoryKb);
+        std::printf("| %s | %.1f | %.2f | %.0f | %.2f |\n", probe.name, start, start / bareStart, memory,
+                    memory / bareMemory);
+    }
+    std::fflush(stdout);
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times connect, upload, download and factory reset against the simulated device."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each unpaced operation."), QStringLiteral("n"), QStringLiteral("30")});
+    parser.addOption({QStringLiteral("paced-runs"), QStringLiteral("Runs of each paced operation."), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("startup-runs"), QStringLiteral("Runs of each start-up probe."), QStringLiteral("n"), QStringLiteral("10")});
+    parser.process(app);
+
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("device"));
+    SimDevice device;
+    if (!device.start(port))
+        qFatal("cannot start the simulated device: %s", qPrintable(device.errorString()));
+    add_port_names({port});
+
+    Pelo window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the window was not exposed");
+
+    const QVector<Operation> ops = {
+        {"connect", 18, 0, [&](Pelo &w) { choosePort(w, port); return w.device().CANcfg.bit_timing(0) != 0xFFFFFFFF; }},
+        {"upload", 17, 0, [](Pelo &w) { return w.device().upload().ok; }},
+        {"download", 17, 0, [](Pelo &w) { w.device().packFilters(); return w.device().download().ok; }},
+        {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) { return w.device().factoryReset().ok; }},
+    };
+    const struct { const char *title; bool paced; int runs; } settings[] = {
+        {"Paced like a 38400 bit/s 8N1 line", true, parser.value(QStringLiteral("paced-runs")).toInt()},
+        {"Unpaced (the device answers at once)", false, parser.value(QStringLiteral("runs")).toInt()},
+    };
+    for (const auto &setting : settings) {
+        device.setPaced(setting.paced);
+        QVector<Result> results;
+        for (const Operation &op : ops)
+            results << measure(window, op, setting.runs);
+        printTransfers(setting.title, ops, results);
+    }
+
+    // The probes open the device themselves.
+    device.setPaced(false);
+    window.device().closeLink();
+    compareWithBareWindow(QCoreApplication::applicationDirPath(), port,
+                          parser.value(QStringLiteral("startup-runs")).toInt());
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Starts the program's main window as main() does, reports when it is shown,
+// connects to the port given and reports the peak memory after the connection.
+#include "pelo.h"
+#include "port_list.h"
+#include "probe_report.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("macintosh")))
+        QApplication::setStyle(style);
+    add_port_names(app.arguments().mid(1));
+    Pelo window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    reportPeakMemory("shown");
+
+    if (argc > 1) {
+        auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBox_port"));
+        const int index = ports->findText(app.arguments().at(1));
+        ports->setCurrentIndex(index);
+        emit ports->activated(index);
+        reportPeakMemory(window.device().CANcfg.bit_timing(0) != 0xFFFFFFFF ? "connected" : "failed");
+    }
+    return 0;
+}
