@@ -133,16 +133,16 @@ ParsedCommandLine parseSubcommand(const SubcommandSpec &spec, const QString &pro
             bool ok = false;
             const double seconds = parser.value(watch).toDouble(&ok);
             if (!ok || !(seconds > 0) || seconds > MaxWatchSeconds)
-                return usageError(name + QStringLiteral(": --watch takes a number of seconds above 0, at most 86400"));
+                return usageError(name + QStringLiteral(": --watch takes a number of seconds above 0, at most 86400") + tryHelp);
             invocation.watchMs = qMax(1, qRound(seconds * 1000));
         }
         if (parser.isSet(count)) {
             bool ok = false;
             invocation.count = parser.value(count).toInt(&ok);
             if (!ok || invocation.count < 1)
-                return usageError(name + QStringLiteral(": --count takes a whole number of readings, 1 or more"));
+                return usageError(name + QStringLiteral(": --count takes a whole number of readings, 1 or more") + tryHelp);
             if (!parser.isSet(watch))
-                return usageError(name + QStringLiteral(": --count needs --watch"));
+                return usageError(name + QStringLiteral(": --count needs --watch") + tryHelp);
         }
     }
     ParsedCommandLine parsed;
@@ -179,6 +179,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         if (words.first() == QLatin1String(spec.name))
             return parseSubcommand(spec, program, words.mid(1));
     }
-    return usageError(QStringLiteral("unknown command \"%1\"; the commands are info, read, write, reset and status")
+    return usageError(QStringLiteral("unknown command \"%1\"; the commands are info, read, write, reset and status; "
+                                     "try zelvan-cli --help")
                           .arg(words.first()));
 }
