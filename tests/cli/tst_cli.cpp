@@ -456,6 +456,30 @@ private slots:
                  QStringLiteral("Channel RBS DOS TBS TCS  RS  TS  ES  BS RxERR TxERR\n") + rows);
     }
 
+    // 50 bytes reach the entries of CH1 (12..15) and CH2 (44..47) only.
+    void statusOfAShortReply()
+    {
+        simA().setChannelStatus(2, 0x02, 5, 6);
+        simA().setChannelStatus(3, 0xFF, 9, 9);
+        simA().setShortPayload(50, {CmdGetSystat});
+        const CliRun run = runCli({"status", "-p", portA()});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("Channel RBS DOS TBS TCS  RS  TS  ES  BS RxERR TxERR\n"
+                                                            "CH1       0   0   0   0   0   0   0   0     0     0\n"
+                                                            "CH2       0   1   0   0   0   0   0   0     5     6\n"
+                                                            "CH3       -   -   -   -   -   -   -   -     -     -\n"
+                                                            "CH4       -   -   -   -   -   -   -   -     -     -\n"));
+    }
+
+    void statusOfAnUnknownModel()
+    {
+        simA().setProductType(0x0109);
+        const CliRun run = runCli({"status", "-p", portA()});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.contains("product type 0109 is not one this program knows"), run.err.constData());
+    }
+
     void statusWatchesAGivenNumberOfTimes()
     {
         simA().setChannelStatus(1, 0x01, 2, 3);
