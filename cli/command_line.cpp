@@ -6,14 +6,14 @@
 namespace {
 constexpr double MaxWatchSeconds = 24 * 3600;
 
-struct SubcommandSpec
+struct SubcommandEntry
 {
     const char *name;
     Subcommand command;
     const char *description;
 };
 
-const SubcommandSpec Subcommands[] = {
+const SubcommandEntry Subcommands[] = {
     {"info", Subcommand::Info,
      "Shows the device's product type, model, firmware version, component number and serial number."},
     {"read", Subcommand::Read,
@@ -73,11 +73,11 @@ QString subcommandHelp(const QCommandLineParser &parser, const QString &program,
     return help;
 }
 
-ParsedCommandLine parseSubcommand(const SubcommandSpec &spec, const QString &program, const QStringList &rest)
+ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &program, const QStringList &rest)
 {
-    const QString name = QLatin1String(spec.name);
+    const QString name = QLatin1String(entry.name);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QLatin1String(spec.description));
+    parser.setApplicationDescription(QLatin1String(entry.description));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port: a name such as ttyUSB0, or a path such as "
@@ -94,7 +94,7 @@ ParsedCommandLine parseSubcommand(const SubcommandSpec &spec, const QString &pro
                                                   "interrupted."),
                                    QStringLiteral("n"));
     int maxPositional = 0;
-    switch (spec.command) {
+    switch (entry.command) {
     case Subcommand::Read:
         parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Where to write the configuration file."),
                                      QStringLiteral("[file]"));
@@ -118,17 +118,17 @@ ParsedCommandLine parseSubcommand(const SubcommandSpec &spec, const QString &pro
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > maxPositional)
         return usageError(QStringLiteral("%1: unexpected argument \"%2\"%3").arg(name, positional.at(maxPositional), tryHelp));
-    if (spec.command == Subcommand::Write && positional.isEmpty())
+    if (entry.command == Subcommand::Write && positional.isEmpty())
         return usageError(name + QStringLiteral(": the configuration file to write is missing") + tryHelp);
     if (!parser.isSet(port) || parser.value(port).isEmpty())
         return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
 
     Invocation invocation;
-    invocation.command = spec.command;
+    invocation.command = entry.command;
     invocation.port = parser.value(port);
     invocation.file = positional.value(0);
-    invocation.confirmed = spec.command == Subcommand::Reset && parser.isSet(yes);
-    if (spec.command == Subcommand::Status) {
+    invocation.confirmed = entry.command == Subcommand::Reset && parser.isSet(yes);
+    if (entry.command == Subcommand::Status) {
         if (parser.isSet(watch)) {
             bool ok = false;
             const double seconds = parser.value(watch).toDouble(&ok);
@@ -175,9 +175,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     if (words.isEmpty())
         return usageError(QStringLiteral("no command given; try zelvan-cli --help"));
 
-    for (const SubcommandSpec &spec : Subcommands) {
-        if (words.first() == QLatin1String(spec.name))
-            return parseSubcommand(spec, program, words.mid(1));
+    for (const SubcommandEntry &entry : Subcommands) {
+        if (words.first() == QLatin1String(entry.name))
+            return parseSubcommand(entry, program, words.mid(1));
     }
     return usageError(QStringLiteral("unknown command \"%1\"; the commands are info, read, write, reset and status; "
                                      "try zelvan-cli --help")

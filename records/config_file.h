@@ -35,5 +35,5 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
 
 // Checks the whole file before anything is taken from it. On failure returns
 // false and sets `error` to one line that starts with the offending field,
-// e.g. "filters.eff[3].id: 0x20000000 is above 0x1FFFFFFF"; `out` is then unspecified.
+// e.g. "filters.eff[3].id: 0x20000000 is above 0x1FFFFFFF"; `out` then holds nothing to use.
 bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error);
