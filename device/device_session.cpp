@@ -54,24 +54,16 @@ void DeviceSession::waitForBytes(int ms)
         QThread::msleep(static_cast<unsigned long>(rest));
 }
 
-DeviceSession::FrameState DeviceSession::checkReply()
+bool DeviceSession::replyComplete(quint32 command, const std::function<bool()> &lineQuiet) const
 {
-    switch (dev->pendingCmd()) {
-    case CmdSetCfg:
-    case CmdSetCfs:
-        return containsWriteAck(rx_buf) ? FrameState::Complete : FrameState::Incomplete;
-    default:
-        break;
-    }
+    if (command == CmdSetCfg || command == CmdSetCfs)
+        return containsWriteAck(rx_buf);
     ReplyFrame frame;
     if (!findReplyFrame(rx_buf, &frame))
-        return FrameState::Incomplete;
+        return false;
     // A CRC can check out by chance on part of a reply that is still arriving.
     // Records are 128 bytes; a shorter frame counts only once the line is quiet.
-    if (frame.payloadSize < RecordSize
-        && (dev->bytesAvailable() > 0 || dev->waitForReadyRead(limits.settleMs)))
-        return FrameState::Incomplete;
-    return FrameState::Complete;
+    return frame.payloadSize >= RecordSize || lineQuiet();
 }
 
 bool DeviceSession::receive()
@@ -94,18 +86,18 @@ bool DeviceSession::receive()
         }
         emptyPolls = 0;
         rx_buf.append(buffer, int(n));
-        if (checkReply() == FrameState::Complete)
-            return storeReply();
+        const quint32 command = dev->pendingCmd();
+        if (replyComplete(command, [this] { return dev->bytesAvailable() == 0 && !dev->waitForReadyRead(limits.settleMs); }))
+            return storeReply(command);
         if (rx_buf.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
             return fail(Failure::Overrun);
     }
 }
 
-bool DeviceSession::storeReply()
+bool DeviceSession::storeReply(quint32 command)
 {
-    const quint32 command = dev->pendingCmd();
-    if (command <= CmdGetSystat)
-        has_readed();
+    if (command > CmdSetCfs || (command <= CmdGetSystat && !has_readed()))
+        return false;
     switch (command) {
     case CmdGetSysInfo:
         sysinfo.assign(rx_buf);
@@ -124,7 +116,7 @@ bool DeviceSession::storeReply()
     case CmdGetSystat:
         status.storeReply(rx_buf);
         break;
-    default:
+    default:   // writes: the acknowledgement carries nothing
         break;
     }
     rx_buf.clear();
@@ -235,7 +227,7 @@ TransferResult DeviceSession::factoryReset(const Progress &progress)
     auto report = [&](int offset) -> Progress {
         if (!progress)
             return {};
-        return [&progress, offset, total](const TransferStep &step) {
+        return [&progress, offset](const TransferStep &step) {
             TransferStep overall = step;
             overall.index += offset;
             overall.total = total;

@@ -64,6 +64,15 @@ public:
     bool receive();
     Failure lastFailure() const { return m_failure; }
 
+    // The two steps receive() takes on every piece of a reply, for callers
+    // that feed bytes themselves. lineQuiet tells whether the device has
+    // stopped sending; it is asked only about frames shorter than a record.
+    bool replyComplete(quint32 command, const std::function<bool()> &lineQuiet) const;
+    // Stores the complete reply in rx_buf where it belongs; false when it does
+    // not fit (a filter block other than the one asked for, or not 128 bytes).
+    bool storeReply(quint32 command);
+    void setRequestedBlock(int block) { m_requestedBlock = block; }
+
     // Empty the buffer, send, receive: one exchange.
     bool requestSysInfo();
     bool requestConfig();
@@ -102,9 +111,6 @@ public:
     std::function<void(quint32 command)> onReplyStored;
 
 private:
-    enum class FrameState { Incomplete, Complete };
-    FrameState checkReply();
-    bool storeReply();
     bool fail(Failure why);
     void waitForBytes(int ms);
 

@@ -7,6 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
+    clang-14 libclang-rt-14-dev llvm-14
     xvfb xauth fonts-wqy-microhei
 )
 

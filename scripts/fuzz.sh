@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time
+# (default 60 s each, or the seconds given). Fails on any crash, leak or
+# sanitizer report. New inputs go to a scratch corpus, not into the repo.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${ZELVAN_FUZZ_BUILD:-"$root/build-fuzz"}
+
+CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_FUZZ=ON >/dev/null
+cmake --build "$build" --parallel
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for target in fuzz_reply fuzz_payloads fuzz_rebuild fuzz_edits; do
+    mkdir -p "$work/$target"
+    cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/"
+    echo "== $target: ${seconds}s"
+    if ! (cd "$work" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -max_len=4096 "$work/$target" > "$work/$target.log" 2>&1); then
+        status=1
+        tail -n 60 "$work/$target.log"
+        echo "== $target FAILED"
+        continue
+    fi
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|cov:' "$work/$target.log" | tail -n 3
+done
+exit $status

@@ -1,0 +1,67 @@
+// Any bytes, cut into any pieces, as the reply to each command: the frame
+// check and the reply dispatch never cross a record, the image or the buffer,
+// and a filter block lands only where it was asked for.
+#include "command.h"
+#include "device_session.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+void require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// The image outside block k (1..16; 0 for none) is unchanged.
+bool sameOutsideBlock(const QByteArray &before, const QByteArray &after, int k)
+{
+    for (int b = 1; b <= FilterImageSize / FilterBlockSize; ++b) {
+        const qsizetype at = (b - 1) * FilterBlockSize;
+        if (b != k && before.mid(at, FilterBlockSize) != after.mid(at, FilterBlockSize))
+            return false;
+    }
+    return true;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    // Header bytes: the command, whether the line is quiet, the block asked for,
+    // and where the pieces are cut.
+    const quint32 command = data[0] % 6;
+    const bool quiet = data[0] & 0x80;
+    const int requested = data[1] % 18;
+    const uint8_t cut = data[2];
+    DeviceSession session;
+    session.setRequestedBlock(requested);
+    const QByteArray before = session.filter_image.toByteArray();
+
+    const char *bytes = reinterpret_cast<const char *>(data + 3);
+    const size_t n = size - 3;
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        // Pieces end at a line feed, as a line read ends them, or where the cut byte says.
+        if (bytes[i] != '\n' && uint8_t(bytes[i]) != cut && i + 1 != n)
+            continue;
+        session.rx_buf.append(bytes + start, qsizetype(i + 1 - start));
+        start = i + 1;
+        if (!session.replyComplete(command, [quiet] { return quiet; }))
+            continue;
+        const bool stored = session.storeReply(command);
+        const QByteArray after = session.filter_image.toByteArray();
+        require(after.size() == FilterImageSize);
+        if (command == CmdGetCfs) {
+            require(!stored || session.reply_block == requested);
+            require(sameOutsideBlock(before, after, stored ? requested : 0));
+        } else {
+            require(after == before);
+        }
+        require(!stored || session.rx_buf.isEmpty());
+        break;
+    }
+    return 0;
+}
