@@ -9,6 +9,7 @@ packages=(
     libgl-dev
     clang-14 libclang-rt-14-dev llvm-14
     xvfb xauth fonts-wqy-microhei
+    python3-jsonschema
 )
 
 missing=()

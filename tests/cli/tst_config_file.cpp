@@ -519,9 +519,17 @@ private slots:
     // files whose fault a schema can express.
     void schemaAgreesWithDecoder()
     {
-        QProcess probe;
-        probe.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
-        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        // Debian's python3-jsonschema first, then whatever python3 the PATH gives.
+        QString interpreter;
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+            QProcess probe;
+            probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
+            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+                interpreter = candidate;
+                break;
+            }
+        }
+        if (interpreter.isEmpty())
             QSKIP("python3 with the jsonschema module is not available");
 
         QJsonArray cases;
@@ -556,7 +564,7 @@ for case in json.load(open(sys.argv[2])):
         print("schema accepts invalid file %r" % case["name"])
 )";
         QProcess python;
-        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script),
+        python.start(interpreter, {QStringLiteral("-c"), QString::fromLatin1(script),
                                                  QStringLiteral(ZELVAN_SOURCE_DIR "/docs/config-file.schema.json"),
                                                  casesFile.fileName()});
         QVERIFY(python.waitForFinished(60000));
