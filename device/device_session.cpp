@@ -125,61 +125,49 @@ bool DeviceSession::storeReply(quint32 command)
     return true;
 }
 
-bool DeviceSession::requestSysInfo()
+// One exchange: an empty buffer, the command, its reply.
+bool DeviceSession::exchange(const std::function<void(RsDev &)> &send)
 {
     if (!dev)
         return fail(Failure::NoLink);
     rx_buf.clear();
-    dev->getsysinfo();
+    send(*dev);
     return receive();
+}
+
+bool DeviceSession::requestSysInfo()
+{
+    return exchange([](RsDev &link) { link.getsysinfo(); });
 }
 
 bool DeviceSession::requestConfig()
 {
-    if (!dev)
-        return fail(Failure::NoLink);
-    rx_buf.clear();
-    dev->getcfg();
-    return receive();
+    return exchange([](RsDev &link) { link.getcfg(); });
 }
 
 bool DeviceSession::requestBlock(int block)
 {
-    if (!dev)
-        return fail(Failure::NoLink);
-    rx_buf.clear();
     m_requestedBlock = block;
-    dev->getcfs(block);
-    return receive();
+    return exchange([block](RsDev &link) { link.getcfs(block); });
 }
 
 bool DeviceSession::requestStatus()
 {
-    if (!dev)
-        return fail(Failure::NoLink);
-    rx_buf.clear();
-    dev->getsystat();
-    return receive();
+    return exchange([](RsDev &link) { link.getsystat(); });
 }
 
 bool DeviceSession::writeBlock(int block)
 {
-    if (!dev)
-        return fail(Failure::NoLink);
-    rx_buf.clear();
+    if (!FilterImage::isBlockNumber(block))
+        return fail(Failure::BadBlock);
     const QByteArray data = filter_image.block(block);
-    dev->setcfs(data.constData(), int(data.size()), block);
-    return receive();
+    return exchange([&](RsDev &link) { link.setcfs(data.constData(), int(data.size()), block); });
 }
 
 bool DeviceSession::writeConfig()
 {
-    if (!dev)
-        return fail(Failure::NoLink);
-    rx_buf.clear();
     const QByteArray data = CANcfg.toByteArray();
-    dev->setcfg(data.constData(), int(data.size()));
-    return receive();
+    return exchange([&](RsDev &link) { link.setcfg(data.constData(), int(data.size())); });
 }
 
 TransferResult DeviceSession::upload(const Progress &progress)

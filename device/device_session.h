@@ -112,6 +112,7 @@ public:
 
 private:
     bool fail(Failure why);
+    bool exchange(const std::function<void(RsDev &)> &send);
     void waitForBytes(int ms);
 
     Failure m_failure = Failure::None;

@@ -11,6 +11,7 @@ bool FilterImage::storeBlock(int block, const QByteArray &payload)
 
 QByteArray FilterImage::block(int block) const
 {
-    Q_ASSERT(isBlockNumber(block));
+    if (!isBlockNumber(block))
+        return QByteArray();
     return QByteArray(reinterpret_cast<const char *>(bytes.data()) + BlockSize * (block - 1), BlockSize);
 }

@@ -17,5 +17,5 @@ public:
     static bool isBlockNumber(int block) { return block >= 1 && block <= Blocks; }
     // Block k is bytes 128*(k-1) .. 128*k-1. Only a whole block with a valid number is stored.
     bool storeBlock(int block, const QByteArray &payload);
-    QByteArray block(int block) const;
+    QByteArray block(int block) const;   // empty for a number outside 1..16
 };

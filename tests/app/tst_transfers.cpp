@@ -11,7 +11,6 @@
 #include <QtWidgets>
 
 namespace {
-using Log = QVector<SimDevice::LoggedCommand>;
 
 QByteArray configWith(std::initializer_list<quint32> words, quint32 filterMode = 3,
                       QByteArray routes = QByteArray("\x0E\x0D\x0B\x07", 4))
@@ -27,30 +26,6 @@ QByteArray configWith(std::initializer_list<quint32> words, quint32 filterMode =
     return cfg.toByteArray();
 }
 
-QString commandName(const SimDevice::LoggedCommand &c)
-{
-    static const char *names[] = {"getsysinfo", "getcfg", "getcfs", "getsystat", "setcfg", "setcfs"};
-    QString name = QString::fromLatin1(names[c.code]);
-    if (c.block >= 0)
-        name += QString::number(c.block);
-    return name;
-}
-
-QStringList names(const Log &log)
-{
-    QStringList out;
-    for (const auto &c : log)
-        out << commandName(c);
-    return out;
-}
-
-QStringList sequence(const char *prefix, int from, int to)
-{
-    QStringList out;
-    for (int k = from; k <= to; ++k)
-        out << QString::fromLatin1(prefix) + QString::number(k);
-    return out;
-}
 }
 
 class TestTransfers : public QObject
@@ -138,8 +113,8 @@ private slots:
     {
         loadFilters();
         driver.choosePort(driver.devicePath());
-        QCOMPARE(names(sim().commandLog()),
-                 QStringList({"getsysinfo", "getcfg"}) + sequence("getcfs", 1, 16));
+        QCOMPARE(sim().commandNames(),
+                 QStringList({"getsysinfo", "getcfg"}) + SimDevice::numberedCommands("getcfs", 1, 16));
         QCOMPARE(driver.dialogs().texts(), QStringList());   // no success message on connection
         QCOMPARE(session().CANcfg.toByteArray(), sim().configRecord());
         QCOMPARE(session().filter_image.toByteArray(), sim().filterImage());
@@ -329,7 +304,7 @@ private slots:
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         QCOMPARE(comboText(1), QStringLiteral("200 Kbps"));   // the record arrived
         QCOMPARE(tableRows("tableWidget_SFF"), before);       // the tables did not change
-        QCOMPARE(names(sim().commandLog()), (QStringList{"getcfg", "getcfs1"}));
+        QCOMPARE(sim().commandNames(), (QStringList{"getcfg", "getcfs1"}));
     }
 
     void uploadFromASilentDevice()
@@ -339,7 +314,7 @@ private slots:
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Critical));
-        QCOMPARE(names(sim().commandLog()), QStringList{"getcfg"});
+        QCOMPARE(sim().commandNames(), QStringList{"getcfg"});
     }
 
     void downloadStopsAtTheFirstMissingAcknowledgement()
@@ -355,7 +330,7 @@ private slots:
         driver.widget<QPushButton>("btn_download")->click();
 
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
-        QCOMPARE(names(sim().commandLog()), sequence("setcfs", 1, 7));
+        QCOMPARE(sim().commandNames(), SimDevice::numberedCommands("setcfs", 1, 7));
         QCOMPARE(sim().filterImage().left(6 * 128), image.toByteArray().left(6 * 128));
         QCOMPARE(sim().filterImage().mid(6 * 128), deviceImage.mid(6 * 128));
         QCOMPARE(sim().configRecord(), deviceConfig);
@@ -369,7 +344,7 @@ private slots:
         sim().setSilent(true, {CmdSetCfg});
         driver.widget<QPushButton>("btn_download")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN bus configuration information failed!")});
-        QCOMPARE(names(sim().commandLog()), sequence("setcfs", 1, 16) + QStringList{"setcfg"});
+        QCOMPARE(sim().commandNames(), SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"});
         QVERIFY(driver.widget<QWidget>("tabWidgetGlobal")->isEnabled());
     }
 
@@ -436,8 +411,8 @@ private slots:
 
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Success to restore the default settings")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Information));
-        const QStringList expectedLog = sequence("setcfs", 1, 16) + QStringList{"setcfg", "getcfg"} + sequence("getcfs", 1, 16);
-        QCOMPARE(names(sim().commandLog()), expectedLog);
+        const QStringList expectedLog = SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg", "getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);
+        QCOMPARE(sim().commandNames(), expectedLog);
         QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));   // the device gets its pause
         CanConfig expected;
         expected.assign(custom.toByteArray());

@@ -2,6 +2,7 @@
 // pseudo-terminals through the real serial stack: what it prints, where, and
 // with which exit code, and what the devices hold and received afterwards.
 #include "config_file.h"
+#include "filter_lists_of.h"
 #include "sim_device.h"
 
 #include <QJsonDocument>
@@ -13,7 +14,6 @@
 #include <memory>
 
 namespace {
-using Log = QVector<SimDevice::LoggedCommand>;
 
 struct CliRun
 {
@@ -41,49 +41,8 @@ CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
     return run;
 }
 
-QString commandName(const SimDevice::LoggedCommand &c)
-{
-    static const char *names[] = {"getsysinfo", "getcfg", "getcfs", "getsystat", "setcfg", "setcfs"};
-    QString name = QString::fromLatin1(names[c.code]);
-    if (c.block >= 0)
-        name += QString::number(c.block);
-    return name;
-}
-
-QStringList names(const Log &log)
-{
-    QStringList out;
-    for (const auto &c : log)
-        out << commandName(c);
-    return out;
-}
-
-QStringList sequence(const char *prefix, int from, int to)
-{
-    QStringList out;
-    for (int k = from; k <= to; ++k)
-        out << QString::fromLatin1(prefix) + QString::number(k);
-    return out;
-}
-
-const QStringList Upload = QStringList{"getcfg"} + sequence("getcfs", 1, 16);
-const QStringList Download = sequence("setcfs", 1, 16) + QStringList{"setcfg"};
-
-FilterLists listsOf(const QVector<quint16> &sff, const QVector<quint32> &sffG, const QVector<quint32> &eff,
-                    const QVector<quint32> &effG)
-{
-    FilterLists lists;
-    std::copy(sff.begin(), sff.end(), lists.sff_list.begin());
-    std::copy(sffG.begin(), sffG.end(), lists.sff_g_list.begin());
-    std::copy(eff.begin(), eff.end(), lists.eff_list.begin());
-    std::copy(effG.begin(), effG.end(), lists.eff_g_list.begin());
-    lists.sff_count = quint32(sff.size() / 2);
-    lists.sff_g_count = quint32(sffG.size());
-    lists.eff_count = quint32(eff.size());
-    lists.eff_g_count = quint32(effG.size());
-    lists.filter_total = lists.counts().total();
-    return lists;
-}
+const QStringList Upload = QStringList{"getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);
+const QStringList Download = SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"};
 
 // What a device holds.
 struct DeviceContent
@@ -240,7 +199,7 @@ private slots:
         QCOMPARE(writeB.exitCode, 0);
         QCOMPARE(writeB.out, QByteArray());
         QCOMPARE(writeB.err, QByteArray());
-        QCOMPARE(names(simB().commandLog()), QStringList{"getsysinfo"} + Download + Upload);
+        QCOMPARE(simB().commandNames(), QStringList{"getsysinfo"} + Download + Upload);
 
         const CliRun readB = runCli({"read", "-p", portB(), path("b.json")});
         QCOMPARE(readB.exitCode, 0);
@@ -325,7 +284,7 @@ private slots:
         QTest::addColumn<int>("noAckFromBlock");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("step");
-        QTest::newRow("block 7") << 7 << sequence("setcfs", 1, 7) << "filter block 7 was not acknowledged";
+        QTest::newRow("block 7") << 7 << SimDevice::numberedCommands("setcfs", 1, 7) << "filter block 7 was not acknowledged";
         QTest::newRow("the record") << 17 << Download << "the configuration record was not acknowledged";
     }
 
@@ -345,7 +304,7 @@ private slots:
                  QStringLiteral("zelvan-cli: write failed: %1 (no answer from the device)\n"
                                 "zelvan-cli: the device may now hold a partial configuration; write the file again "
                                 "or reset the device\n").arg(step));
-        QCOMPARE(names(simB().commandLog()), QStringList{"getsysinfo"} + sent);
+        QCOMPARE(simB().commandNames(), QStringList{"getsysinfo"} + sent);
         QCOMPARE(simB().configRecord(), recordBefore);
     }
 
@@ -393,7 +352,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(run.err, QByteArray());
-        QCOMPARE(names(simA().commandLog()), QStringList{"getsysinfo"} + Upload + Download + Upload);
+        QCOMPARE(simA().commandNames(), QStringList{"getsysinfo"} + Upload + Download + Upload);
         // The factory record keeps the device's pass-through bytes.
         CanConfig expected;
         expected.assign(edited.config);
@@ -424,7 +383,7 @@ private slots:
                                                             "Component ID:     00001234\n"
                                                             "Serial number:    987654321\n")
                                                  .arg(QString::asprintf("%04x", productType), model));
-        QCOMPARE(names(simA().commandLog()), QStringList{"getsysinfo"});
+        QCOMPARE(simA().commandNames(), QStringList{"getsysinfo"});
     }
 
     void status_data()
@@ -485,7 +444,7 @@ private slots:
         simA().setChannelStatus(1, 0x01, 2, 3);
         const CliRun run = runCli({"status", "-p", portA(), "--watch", "0.05", "--count", "3"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(names(simA().commandLog()), (QStringList{"getsysinfo", "getsystat", "getsystat", "getsystat"}));
+        QCOMPARE(simA().commandNames(), (QStringList{"getsysinfo", "getsystat", "getsystat", "getsystat"}));
         const QStringList readings = QString::fromUtf8(run.out).split(QStringLiteral("\n\n"));
         QCOMPARE(readings.size(), 3);
         for (const QString &reading : readings) {
@@ -578,7 +537,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("zelvan-cli: the device on %1 did not identify itself (no answer from the device)\n")
                      .arg(portA()));
-        QCOMPARE(names(simA().commandLog()), QStringList{"getsysinfo"});
+        QCOMPARE(simA().commandNames(), QStringList{"getsysinfo"});
         QCOMPARE(readFile(path("existing.json")), QByteArray("kept"));
     }
 

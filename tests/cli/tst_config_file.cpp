@@ -3,6 +3,7 @@
 // refused with the offending field named. The schema in docs/ is checked to
 // accept and refuse the same documents, where a schema can tell.
 #include "config_file.h"
+#include "filter_lists_of.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,21 +26,6 @@ CanConfig factoryRecord()
     for (int i = 0; i < 68; ++i)
         cfg.setU8(CanConfig::PassThroughB + i, uchar(0x30 + i));
     return cfg;
-}
-
-FilterLists listsOf(const QVector<quint16> &sff, const Words &sffG, const Words &eff, const Words &effG)
-{
-    FilterLists lists;
-    std::copy(sff.begin(), sff.end(), lists.sff_list.begin());
-    std::copy(sffG.begin(), sffG.end(), lists.sff_g_list.begin());
-    std::copy(eff.begin(), eff.end(), lists.eff_list.begin());
-    std::copy(effG.begin(), effG.end(), lists.eff_g_list.begin());
-    lists.sff_count = quint32(sff.size() / 2);
-    lists.sff_g_count = quint32(sffG.size());
-    lists.eff_count = quint32(eff.size());
-    lists.eff_g_count = quint32(effG.size());
-    lists.filter_total = lists.counts().total();
-    return lists;
 }
 
 // What a device holds: its record and its filter memory.

@@ -455,6 +455,27 @@ QVector<SimDevice::LoggedCommand> SimDevice::commandLog() const
     return m_log;
 }
 
+QStringList SimDevice::commandNames() const
+{
+    static const char *const names[] = {"getsysinfo", "getcfg", "getcfs", "getsystat", "setcfg", "setcfs"};
+    QStringList out;
+    for (const LoggedCommand &c : commandLog()) {
+        QString name = QString::fromLatin1(names[c.code]);
+        if (c.block >= 0)
+            name += QString::number(c.block);
+        out << name;
+    }
+    return out;
+}
+
+QStringList SimDevice::numberedCommands(const char *command, int first, int last)
+{
+    QStringList out;
+    for (int k = first; k <= last; ++k)
+        out << QString::fromLatin1(command) + QString::number(k);
+    return out;
+}
+
 void SimDevice::clearCommandLog()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -79,6 +80,10 @@ public:
 
     // What arrived and what went out.
     QVector<LoggedCommand> commandLog() const;
+    // The log as names, blocks appended: "getsysinfo", "getcfs7", "setcfg".
+    QStringList commandNames() const;
+    // "getcfs1" .. "getcfs16" and the like, to compare with commandNames().
+    static QStringList numberedCommands(const char *command, int first, int last);
     void clearCommandLog();
     // Waits until the log holds at least `count` commands; false on timeout.
     bool waitForCommands(int count, int timeoutMs) const;
