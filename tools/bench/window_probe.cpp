@@ -1,21 +1,17 @@
 // Starts the program's main window as main() does, reports when it is shown,
 // connects to the port given and reports the peak memory after the connection.
 #include "pelo.h"
-#include "port_list.h"
 #include "probe_report.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (QStyle *style = QStyleFactory::create(QStringLiteral("macintosh")))
-        QApplication::setStyle(style);
-    add_port_names(app.arguments().mid(1));
+    prepareApplication(app);
     Pelo window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
