@@ -6,8 +6,9 @@ std::optional<QString> helpOrVersionText(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Configures Zelvan CAN bridge/repeater devices (product types 0x0107 and 0x0108) over a serial port: "
-        "bit rates, routes, acceptance filters, factory reset and controller status."));
+        "Configures Zelvan CAN bridge/repeater devices (product types 0x0107 and 0x0108)\n"
+        "over a serial port: bit rates, routes, acceptance filters, factory reset and\n"
+        "controller status."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
