@@ -146,7 +146,7 @@ help |info read write reset status ports bit-timing help|--help
 write -p ttyS0 @/bridge.j|@/bridge.json|@/bridge.bak
 read --port ttyS0 @/b|@/bridge.json @/bridge.bak|
 read --port ttyS0 @/bridge.json @/b||@/bridge.bak
-bogus |info|
+bogus ||info
 EOF
 
 echo "== $failures failed"
