@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the directory given).
+# Configures and builds into build/ (or the directory given). Further
+# arguments go to the configure step; after --target, only the targets
+# named are built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" --parallel
+options=()
+while [ $# -gt 0 ] && [ "$1" != --target ]; do options+=("$1"); shift; done
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$build" --parallel "$@"

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need,
-# skipping those already present.
+# Installs the Debian 12 packages that are missing. With "run": only what
+# building and running the programs needs (scripts/run.sh). Without: also
+# what the tests, the sanitizer and fuzz builds and the package need.
 set -euo pipefail
 
-packages=(
+run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
-    clang-14 libclang-rt-14-dev llvm-14
     xvfb xauth fonts-wqy-microhei
-    python3-jsonschema
 )
+test_packages=(
+    clang-14 libclang-rt-14-dev llvm-14
+    python3-jsonschema
+    help2man dpkg-dev file lintian desktop-file-utils appstream bash-completion
+)
+
+packages=("${run_packages[@]}")
+[ "${1:-}" = run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

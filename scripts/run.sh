@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a simulated device and opens the
-# program with the device listed as a port. Extra arguments go to the
+# Installs what is missing for building and running, builds the window, the
+# simulator and zelvan-cli, starts a simulated device and opens the program
+# with the device listed as a port. Extra arguments go to the
 # simulator (e.g. --model 0x0108 --paced).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/install-deps.sh" run
+"$root/scripts/build.sh" "$root/build" --target zelvan zelvan-sim zelvan-cli
 
 link="${XDG_RUNTIME_DIR:-/tmp}/zelvan-sim-$(id -u)"
 "$root/build/tools/simulator/zelvan-sim" --link "$link" "$@" > /dev/null &

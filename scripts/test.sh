@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the suite, the same
-# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzz target for a bounded time (FUZZ_SECONDS, default 60).
+# Installs what is missing, builds, and runs every test: the suite, the
+# Debian package's check, the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
+# (FUZZ_SECONDS, default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -9,6 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== build and test"
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900)
+
+echo "== Debian package: build and check"
+"$root/scripts/package.sh" "$root/build"
+"$root/scripts/check-package.sh" "$root/build"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DZELVAN_SANITIZE=ON >/dev/null

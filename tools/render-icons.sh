@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Re-render every Resources/*.svg to the PNG of the same base name.
+# Re-render every Resources/*.svg to the PNG of the same base name, and the
+# window icon in the sizes the package installs.
 # Menu icons are 32x32 px; the window icon (icon.svg) is 64x64 px.
 # Requires rsvg-convert (Debian/Ubuntu package: librsvg2-bin).
 set -euo pipefail
@@ -31,4 +32,13 @@ for svg in "${svgs[@]}"; do
     rsvg-convert --width="${size}" --height="${size}" --format=png \
         --output="${png}" "${svg}"
     echo "${name}.svg -> ${name}.png (${size}x${size})"
+done
+
+# The menu entry's icon in the hicolor theme sizes, for the package
+# (packaging/CMakeLists.txt installs each as hicolor/NxN/apps).
+mkdir -p "${here}/../packaging/icons"
+for size in 16 22 24 32 48 64 128 256; do
+    rsvg-convert --width="${size}" --height="${size}" --format=png \
+        --output="${here}/../packaging/icons/${size}x${size}.png" "${res}/icon.svg"
+    echo "icon.svg -> packaging/icons/${size}x${size}.png"
 done

@@ -47,12 +47,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvan-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated CAN bridge/repeater device on a pseudo-terminal. Prints the port to open, "
         "then serves it until interrupted."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption modelOption(QStringLiteral("model"),
         QStringLiteral("Product type: 0x0107 (four channels) or 0x0108 (two channels)."),
         QStringLiteral("type"), QStringLiteral("0x0107"));

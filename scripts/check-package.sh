@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh made in build/package/
+# (or DIR/package/ for the build directory given): what it holds, its desktop
+# entry and AppStream metadata through Debian's validators, lintian (no
+# errors; its report is kept beside the package as lintian.txt), the programs
+# and manual pages of the unpacked package, and the bash completion.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-"$root/build"}" && pwd)
+
+debs=("$build"/package/zelvan_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "check-package: expected one package in $build/package, found: ${debs[*]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+ok() { echo "ok   $*"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+check() { # DESCRIPTION COMMAND...: passes when the command succeeds
+    local what=$1
+    shift
+    if "$@" > "$work/output" 2>&1; then ok "$what"; else fail "$what"; sed 's/^/     /' "$work/output"; fi
+}
+
+echo "== $deb"
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' > "$work/files"
+dpkg-deb -x "$deb" "$work/root"
+tree=$work/root
+
+# -- what the package holds
+has() { grep -qxF "$1" "$work/files"; }
+for program in zelvan zelvan-cli zelvan-sim; do
+    check "holds usr/bin/$program" has "usr/bin/$program"
+    check "holds the manual page of $program" has "usr/share/man/man1/$program.1.gz"
+done
+check "holds the bash completion of zelvan-cli" has usr/share/bash-completion/completions/zelvan-cli
+check "holds the copyright file" has usr/share/doc/zelvan/copyright
+check "holds the changelog" has usr/share/doc/zelvan/changelog.gz
+
+desktops=("$tree"/usr/share/applications/*.desktop)
+if [ ${#desktops[@]} -eq 1 ] && [ -f "${desktops[0]}" ]; then
+    desktop=${desktops[0]}
+    ok "holds one desktop entry: ${desktop#"$tree"/}"
+else
+    fail "holds one desktop entry (found: ${desktops[*]##*/})"
+    desktop=/nonexistent
+fi
+id=$(basename "$desktop" .desktop)
+metainfo=$tree/usr/share/metainfo/$id.metainfo.xml
+check "holds the metainfo $id.metainfo.xml" test -f "$metainfo"
+check "the desktop entry's icon is $id" grep -qxF "Icon=$id" "$desktop"
+check "the desktop entry starts zelvan" grep -qxF "Exec=zelvan" "$desktop"
+check "holds the scalable icon" has "usr/share/icons/hicolor/scalable/apps/$id.svg"
+for png in "$root"/packaging/icons/*.png; do
+    size=$(basename "$png" .png)
+    check "holds the $size icon" has "usr/share/icons/hicolor/$size/apps/$id.png"
+done
+
+# -- Debian's validators and lintian
+check "desktop-file-validate" desktop-file-validate "$desktop"
+check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+check "appstreamcli validate-tree --no-net (metainfo, desktop entry and icon agree)" \
+    appstreamcli validate-tree --no-net "$tree"
+screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo" | head -n 1)
+check "the screenshot ${screenshot##*/} was made by the screenshot tool" \
+    sh -c 'file -b "$1" | grep -q "^PNG image data"' sh "$build/packaging/screenshots/${screenshot##*/}"
+
+echo "== lintian"
+lintian --fail-on error --display-info "$deb" > "$build/package/lintian.txt" 2>&1 && lintian_status=0 || lintian_status=$?
+sed 's/^/     /' "$build/package/lintian.txt"
+if [ "$lintian_status" -eq 0 ] && ! grep -q '^E: ' "$build/package/lintian.txt"; then
+    ok "lintian reports no errors"
+else
+    fail "lintian reports errors"
+fi
+
+# -- the control fields
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6core6 libqt6widgets6 libqt6serialport6 libc6; do
+    check "Depends (from dpkg-shlibdeps) names $library" grep -q "$library" <<< "$depends"
+done
+check "Maintainer is set" test -n "$(dpkg-deb -f "$deb" Maintainer)"
+check "the description mentions the dialout group" grep -q dialout <<< "$(dpkg-deb -f "$deb" Description)"
+
+# -- the programs and manual pages of the unpacked package, without a display
+for program in zelvan zelvan-cli zelvan-sim; do
+    check "$program --version prints $program $version" \
+        sh -c '[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" --version)" = "$2" ]' \
+        sh "$tree/usr/bin/$program" "$program $version"
+    page=$tree/usr/share/man/man1/$program.1.gz
+    check "the manual page of $program renders without warnings" \
+        sh -c '! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep .' sh "$page"
+done
+for program in zelvan zelvan-cli; do
+    check "the manual page of $program tells about the dialout group" \
+        sh -c 'zcat "$1" | grep -q "dialout"' sh "$tree/usr/share/man/man1/$program.1.gz"
+done
+
+# -- bash completion, run against the unpacked zelvan-cli
+completion=$tree/usr/share/bash-completion/completions/zelvan-cli
+mkdir "$work/files-dir"
+touch "$work/files-dir/bridge.json" "$work/files-dir/bridge.bak"
+complete_words() { # prints the candidates for the last of the words given
+    bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"
+        shift
+        COMP_WORDS=("$@")
+        COMP_CWORD=$(($# - 1))
+        COMP_LINE="$*"
+        COMP_POINT=${#COMP_LINE}
+        _zelvan_cli
+        printf "%s\n" "${COMPREPLY[@]}"' sh "$completion" "$tree/usr/bin/zelvan-cli" "$@"
+}
+# Each case: the words typed (the last one being completed) | candidates
+# that must be offered | candidates that must not be.
+# @ stands for a scratch folder that holds bridge.json and bridge.bak.
+while IFS='|' read -r words wanted unwanted; do
+    words=${words//@/$work/files-dir} wanted=${wanted//@/$work/files-dir} unwanted=${unwanted//@/$work/files-dir}
+    read -ra typed <<< "$words"
+    [[ $words == *' ' ]] && typed+=("")
+    offered=$(complete_words "${typed[@]}" | sort | tr '\n' ' ')
+    missing=() extra=()
+    for word in $wanted; do [[ " $offered " == *" $word "* ]] || missing+=("$word"); done
+    for word in $unwanted; do [[ " $offered " == *" $word "* ]] && extra+=("$word"); done
+    if [ ${#missing[@]} -eq 0 ] && [ ${#extra[@]} -eq 0 ]; then
+        ok "completion of \"zelvan-cli $words\""
+    else
+        fail "completion of \"zelvan-cli $words\": offered [$offered], missing [${missing[*]}], not wanted [${extra[*]}]"
+    fi
+done <<'EOF'
+ |info read write reset status ports bit-timing help|--port
+re|read reset|info write
+-|--help --version|info
+--version |info read|
+info -|--port --help|--yes --watch
+read --p|--port|--help
+reset -|--yes --port|--watch
+status --|--watch --count --port|--yes
+help |info read write reset status ports bit-timing help|--help
+write -p ttyS0 @/bridge.j|@/bridge.json|@/bridge.bak
+read --port ttyS0 @/b|@/bridge.json @/bridge.bak|
+read --port ttyS0 @/bridge.json @/b||@/bridge.bak
+bogus ||info
+EOF
+
+echo "== $failures failed"
+[ "$failures" -eq 0 ]
