@@ -1,6 +1,7 @@
 #include "config_file.h"
 
 #include "bit_rate_presets.h"
+#include "bit_timing.h"
 #include "product_model.h"
 #include "readable_json.h"
 #include "route_table.h"
@@ -442,8 +443,19 @@ bool Decoder::bitRates(const QJsonValue &v, CanConfig *cfg)
         return false;
     for (int ch = 0; ch < Channels; ++ch) {
         const QString at = field(path, groupName(ch));
+        const QJsonValue value = o.value(groupName(ch));
+        if (value.isDouble()) {
+            const double rate = value.toDouble();
+            const int preset = rate == std::floor(rate) ? bitRatePresetIndexOfRate(rate) : CustomBitRate;
+            if (preset == CustomBitRate)
+                return fail(at, QStringLiteral("%1 bit/s is the rate of no preset; give the channel's bit-timing word "
+                                               "in hex instead (zelvan-cli bit-timing --bitrate %1 lists them)")
+                                    .arg(QString::number(rate, 'g', 15)));
+            cfg->set_bit_timing(ch, bitRatePreset(preset)->word);
+            continue;
+        }
         QString text;
-        if (!string(o.value(groupName(ch)), at, &text))
+        if (!string(value, at, &text))
             return false;
         bool found = false;
         for (int i = 1; i <= BitRatePresetCount && !found; ++i) {
