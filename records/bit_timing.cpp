@@ -27,7 +27,7 @@ quint32 BitTimingFields::word() const
 QString bitTimingProblem(quint32 word)
 {
     if (word == NotSet)
-        return QStringLiteral("FFFFFFFF is \"not set\": what a channel holds before a bit rate is written to it");
+        return QStringLiteral("it is \"not set\", what a channel holds before a bit rate is written to it");
     if (word & ~UsedBits)
         return QStringLiteral("bits 10 to 13 and 24 to 31 belong to no field and must be 0, but %1 of them are set")
             .arg(QString::asprintf("0x%08X", word & ~UsedBits));

@@ -5,6 +5,7 @@
 #include "product_model.h"
 #include "readable_json.h"
 #include "route_table.h"
+#include "sysinfo_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,17 +92,6 @@ bool sameLayout(const CanConfig &a, const CanConfig &b)
 }
 
 // ---- Encoding ---------------------------------------------------------------
-
-QJsonObject deviceObject(const SysInfoRecord &info)
-{
-    return {
-        {"product_type", info.productTypeText()},
-        {"model", productModelName(info.product_type())},
-        {"firmware", info.firmwareText()},
-        {"component_id", info.componentIdText()},
-        {"serial_no", info.serialNoText()},
-    };
-}
 
 QJsonObject bitRatesObject(const CanConfig &cfg)
 {
@@ -749,7 +739,7 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
     QJsonObject root;
     root["format"] = QLatin1String(ConfigFile::FormatName);
     root["version"] = ConfigFile::FormatVersion;
-    root["device"] = deviceObject(sysinfo);
+    root["device"] = sysInfoJson(sysinfo);
     root["bit_rates"] = bitRatesObject(cfg);
     root["routes"] = routesObject(cfg);
     root["filters"] = filtersObject(cfg, lists);

@@ -146,7 +146,7 @@ private slots:
     {
         QTest::addColumn<quint32>("word");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("not set") << quint32(0xFFFFFFFF) << "FFFFFFFF is \"not set\"";
+        QTest::newRow("not set") << quint32(0xFFFFFFFF) << "it is \"not set\"";
         QTest::newRow("bit 10") << quint32(0x001C0403) << "bits 10 to 13 and 24 to 31 belong to no field and must be 0, but 0x00000400";
         QTest::newRow("bit 31") << quint32(0x801C0003) << "but 0x80000000 of them are set";
         QTest::newRow("three quanta") << quint32(0x00000003) << "a bit of 3 time quanta (1 + TSEG1 1 + TSEG2 1) is shorter than the 8";
