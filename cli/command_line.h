@@ -1,19 +1,24 @@
 #pragma once
 
+#include "bit_timing_command.h"
+
 #include <QString>
 #include <QStringList>
 
-enum class Subcommand { Info, Read, Write, Reset, Status };
+enum class Subcommand { Info, Read, Write, Reset, Status, BitTiming };
 
 // One run of the tool, as the command line asks for it.
 struct Invocation
 {
     Subcommand command = Subcommand::Info;
-    QString port;
+    QString port;            // the first of `ports`
+    QStringList ports;       // write and info: every --port given, each a device to serve at once
+    bool json = false;       // info, status: JSON output
     QString file;            // read: output ("" or "-": standard output); write: input ("-": standard input)
     bool confirmed = false;  // reset --yes
     int watchMs = 0;         // status: pause between readings; 0 reads once
     int count = 0;           // status: number of readings when watching; 0 until interrupted
+    BitTimingRequest bitTiming;
 };
 
 struct ParsedCommandLine

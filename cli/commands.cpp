@@ -2,9 +2,12 @@
 
 #include "config_file.h"
 #include "console.h"
+#include "device_report.h"
 #include "device_session.h"
 #include "exit_codes.h"
 #include "file_io.h"
+#include "json_output.h"
+#include "parallel_run.h"
 #include "product_model.h"
 #include "progress_line.h"
 #include "status_table.h"
@@ -30,6 +33,7 @@ bool identify(DeviceSession &session, const QString &port)
                        .arg(port, failureReason(session.lastFailure())));
         return false;
     }
+    noteIdentity(session.sysinfo);
     return true;
 }
 
@@ -39,7 +43,10 @@ using Transfer = std::function<TransferResult(const DeviceSession::Progress &)>;
 TransferResult withProgress(const Transfer &transfer)
 {
     ProgressLine line(standardErrorIsTerminal());
-    return transfer([&line](const TransferStep &step) { line.show(stepProgressText(step)); });
+    return transfer([&line](const TransferStep &step) {
+        noteTransferStep(step);
+        line.show(stepProgressText(step));
+    });
 }
 
 bool isWriteStep(const TransferStep &step)
@@ -69,12 +76,14 @@ void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device
                           productModelName(device.product_type()), device.productTypeText()));
 }
 
-int runInfo(const Invocation &invocation)
+int showInfo(const QString &port, bool json)
 {
     DeviceSession session;
-    if (!identify(session, invocation.port))
+    if (!identify(session, port))
         return ExitDeviceFailure;
     const SysInfoRecord &info = session.sysinfo;
+    if (json)
+        return writeStandardOutput(jsonLine(identityJson(port, info))) ? ExitOk : ExitFileError;
     const QString text = QStringLiteral("Product type:     %1\n"
                                         "Model:            %2\n"
                                         "Firmware version: %3\n"
@@ -83,6 +92,14 @@ int runInfo(const Invocation &invocation)
                              .arg(info.productTypeText(), productModelName(info.product_type()), info.firmwareText(),
                                   info.componentIdText(), info.serialNoText());
     return writeStandardOutput(text.toUtf8()) ? ExitOk : ExitFileError;
+}
+
+int runInfo(const Invocation &invocation)
+{
+    if (invocation.ports.size() > 1)
+        return serveEachPort(invocation.ports, [](const QString &port) { return showInfo(port, false); },
+                             invocation.json ? SummaryFormat::Json : SummaryFormat::Text);
+    return showInfo(invocation.port, invocation.json);
 }
 
 int runRead(const Invocation &invocation)
@@ -102,6 +119,8 @@ int runRead(const Invocation &invocation)
     return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
 }
 
+int writeDevice(const QString &port, const DecodedConfigFile &file);
+
 int runWrite(const Invocation &invocation)
 {
     QByteArray text;
@@ -117,9 +136,17 @@ int runWrite(const Invocation &invocation)
                        .arg(fileDisplayName(invocation.file, true), error));
         return ExitInvalidFile;
     }
+    if (invocation.ports.size() > 1)
+        return serveEachPort(invocation.ports, [&file](const QString &port) { return writeDevice(port, file); },
+                             SummaryFormat::Text);
+    return writeDevice(invocation.port, file);
+}
 
+// Writes the file's configuration into the device on `port` and verifies it.
+int writeDevice(const QString &port, const DecodedConfigFile &file)
+{
     DeviceSession session;
-    if (!identify(session, invocation.port))
+    if (!identify(session, port))
         return ExitDeviceFailure;
     warnOnOtherModel(file, session.sysinfo);
 
@@ -204,7 +231,10 @@ int runStatus(const Invocation &invocation)
         if (watching)
             text = (reading > 1 ? QStringLiteral("\n") : QString())
                    + QDateTime::currentDateTime().toString(Qt::ISODate) + '\n' + text;
-        if (!writeStandardOutput(text.toUtf8()))
+        const QByteArray output = invocation.json
+                                      ? jsonLine(statusJson(invocation.port, QDateTime::currentDateTime(), session.status, channels))
+                                      : text.toUtf8();
+        if (!writeStandardOutput(output))
             return ExitFileError;
         if (!watching || reading == invocation.count)
             return ExitOk;
@@ -221,6 +251,7 @@ int runSubcommand(const Invocation &invocation)
     case Subcommand::Write: return runWrite(invocation);
     case Subcommand::Reset: return runReset(invocation);
     case Subcommand::Status: return runStatus(invocation);
+    case Subcommand::BitTiming: return runBitTiming(invocation.bitTiming);
     }
     return ExitUsage;
 }

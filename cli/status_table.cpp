@@ -1,7 +1,6 @@
 #include "status_table.h"
 
 namespace {
-constexpr const char *FlagNames[8] = {"RBS", "DOS", "TBS", "TCS", "RS", "TS", "ES", "BS"};
 constexpr int ChannelWidth = 7;
 constexpr int FlagWidth = 4;
 constexpr int CounterWidth = 6;
@@ -10,7 +9,7 @@ constexpr int CounterWidth = 6;
 QString statusTable(const StatusRecord &status, int channels)
 {
     QString table = QStringLiteral("Channel").leftJustified(ChannelWidth);
-    for (const char *name : FlagNames)
+    for (const char *name : StatusFlagNames)
         table += QString::fromLatin1(name).rightJustified(FlagWidth);
     table += QStringLiteral("RxERR").rightJustified(CounterWidth) + QStringLiteral("TxERR").rightJustified(CounterWidth)
              + '\n';

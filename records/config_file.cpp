@@ -1,9 +1,11 @@
 #include "config_file.h"
 
 #include "bit_rate_presets.h"
+#include "bit_timing.h"
 #include "product_model.h"
 #include "readable_json.h"
 #include "route_table.h"
+#include "sysinfo_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,17 +92,6 @@ bool sameLayout(const CanConfig &a, const CanConfig &b)
 }
 
 // ---- Encoding ---------------------------------------------------------------
-
-QJsonObject deviceObject(const SysInfoRecord &info)
-{
-    return {
-        {"product_type", info.productTypeText()},
-        {"model", productModelName(info.product_type())},
-        {"firmware", info.firmwareText()},
-        {"component_id", info.componentIdText()},
-        {"serial_no", info.serialNoText()},
-    };
-}
 
 QJsonObject bitRatesObject(const CanConfig &cfg)
 {
@@ -442,8 +433,19 @@ bool Decoder::bitRates(const QJsonValue &v, CanConfig *cfg)
         return false;
     for (int ch = 0; ch < Channels; ++ch) {
         const QString at = field(path, groupName(ch));
+        const QJsonValue value = o.value(groupName(ch));
+        if (value.isDouble()) {
+            const double rate = value.toDouble();
+            const int preset = rate == std::floor(rate) ? bitRatePresetIndexOfRate(rate) : CustomBitRate;
+            if (preset == CustomBitRate)
+                return fail(at, QStringLiteral("%1 bit/s is the rate of no preset; give the channel's bit-timing word "
+                                               "in hex instead (zelvan-cli bit-timing --bitrate %1 lists them)")
+                                    .arg(QString::number(rate, 'g', 15)));
+            cfg->set_bit_timing(ch, bitRatePreset(preset)->word);
+            continue;
+        }
         QString text;
-        if (!string(o.value(groupName(ch)), at, &text))
+        if (!string(value, at, &text))
             return false;
         bool found = false;
         for (int i = 1; i <= BitRatePresetCount && !found; ++i) {
@@ -737,7 +739,7 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
     QJsonObject root;
     root["format"] = QLatin1String(ConfigFile::FormatName);
     root["version"] = ConfigFile::FormatVersion;
-    root["device"] = deviceObject(sysinfo);
+    root["device"] = sysInfoJson(sysinfo);
     root["bit_rates"] = bitRatesObject(cfg);
     root["routes"] = routesObject(cfg);
     root["filters"] = filtersObject(cfg, lists);

@@ -5,13 +5,16 @@
 #include "filter_lists_of.h"
 #include "sim_device.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,11 @@ QByteArray sampleFile()
 
 Q_DECLARE_METATYPE(DeviceContent)
 
+// What a device of a run over several ports is made to do.
+enum class DeviceFault { None, Silent, NoAckFromBlock7, HoldsSomethingElse };
+Q_DECLARE_METATYPE(DeviceFault)
+Q_DECLARE_METATYPE(QList<DeviceFault>)
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -126,6 +134,29 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Simulated devices beyond the two of every test, with serial numbers 1001, 1002, ...
+    static std::vector<std::unique_ptr<SimDevice>> moreDevices(int count)
+    {
+        std::vector<std::unique_ptr<SimDevice>> devices;
+        for (int i = 0; i < count; ++i) {
+            devices.push_back(std::make_unique<SimDevice>());
+            devices.back()->setSerialNumber(quint32(1001 + i));
+            if (!devices.back()->start())
+                qWarning("cannot start a simulated device: %s", qPrintable(devices.back()->errorString()));
+        }
+        return devices;
+    }
+
+    static void applyFault(SimDevice &sim, DeviceFault fault)
+    {
+        switch (fault) {
+        case DeviceFault::None: break;
+        case DeviceFault::Silent: sim.setSilent(true); break;
+        case DeviceFault::NoAckFromBlock7: sim.setNoAckFromBlock(7); break;
+        case DeviceFault::HoldsSomethingElse: sim.setForeignPayload(CmdGetSystat, {CmdGetCfg}); break;
+        }
     }
 
     // Nothing reached the device: no command, not even a stray byte.
@@ -456,6 +487,329 @@ private slots:
         }
     }
 
+    void bitTimingDecodes_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("250 Kbps") << "001C0003"
+                                  << "Word:          001C0003\n"
+                                     "Bit rate:      250000 bit/s\n"
+                                     "Sample point:  87.5 %\n"
+                                     "Time quanta:   16 per bit (1 + TSEG1 13 + TSEG2 2), 250 ns each\n"
+                                     "Prescaler:     4 (BRP 3)\n"
+                                     "SJW:           1 time quantum\n"
+                                     "Sampling:      once per bit\n"
+                                     "Preset:        250 Kbps\n";
+        QTest::newRow("custom, three samples, SJW 4") << "0x00c9C00b"
+                                                      << "Word:          00C9C00B\n"
+                                                         "Bit rate:      83333.33 bit/s\n"
+                                                         "Sample point:  68.8 %\n"
+                                                         "Time quanta:   16 per bit (1 + TSEG1 10 + TSEG2 5), 750 ns each\n"
+                                                         "Prescaler:     12 (BRP 11)\n"
+                                                         "SJW:           4 time quanta\n"
+                                                         "Sampling:      three times per bit\n"
+                                                         "Preset:        none (\"Custom\")\n";
+    }
+
+    void bitTimingDecodes()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, text);
+        const CliRun run = runCli({"bit-timing", word});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(QString::fromUtf8(run.out), text);
+    }
+
+    void bitTimingRefusesInvalidWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not set") << "FFFFFFFF" << "FFFFFFFF cannot be a bit-timing word: it is \"not set\"";
+        QTest::newRow("unused bits") << "0x011C0003" << "01000000 of them are set";
+        QTest::newRow("too few quanta") << "00100001" << "a bit of 4 time quanta";
+    }
+
+    void bitTimingRefusesInvalidWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, reason);
+        const CliRun run = runCli({"bit-timing", word});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("zelvan-cli: bit-timing: "), run.err.constData());
+        QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
+    }
+
+    void bitTimingSearches_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("listedLine");   // somewhere in the list
+        QTest::newRow("83.333 kbit/s") << QStringList{"--bitrate", "83.333k"}
+                                       << "83333 bit/s, sample point 87.5 % (CiA recommendation), SJW 1, 16 MHz CAN clock"
+                                       << "001C000B    83333.33  +0.000%   87.5%      16         12  exact"
+                                       << "00050017    83333.33  +0.000%   87.5%       8         24  exact";
+        QTest::newRow("400 Kbps preset") << QStringList{"--bitrate", "400000", "--sample-point", "60"}
+                                         << "400000 bit/s, sample point 60.0 %, SJW 1, 16 MHz CAN clock"
+                                         << "007A0001      400000  +0.000%   60.0%      20          2  exact  preset \"400 Kbps\""
+                                         << "00340003      400000  +0.000%   60.0%      10          4  exact";
+        QTest::newRow("83 kbit/s, not exact") << QStringList{"--bitrate", "83000", "--limit", "0"}
+                                              << "83000 bit/s, sample point 87.5 % (CiA recommendation), SJW 1, 16 MHz CAN clock"
+                                              << "001C000B    83333.33  +0.402%   87.5%      16         12"
+                                              << "006F0007    83333.33  +0.402%   70.8%      24          8";
+    }
+
+    void bitTimingSearches()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, heading);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, listedLine);
+        const CliRun run = runCli(QStringList{"bit-timing"} + arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 3, run.out.constData());
+        QCOMPARE(lines[0], heading);
+        QCOMPARE(lines[1], QStringLiteral("Custom      bit rate    error  sample  quanta  prescaler"));
+        QCOMPARE(lines[2], firstLine);
+        QVERIFY2(lines.contains(listedLine), run.out.constData());
+    }
+
+    void bitTimingListsAllOnRequest()
+    {
+        const CliRun some = runCli({"bit-timing", "--bitrate", "125000"});
+        QCOMPARE(some.exitCode, 0);
+        const QStringList someLines = QString::fromUtf8(some.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(someLines.size(), 2 + 10 + 1);
+        QVERIFY2(someLines.last().endsWith(QLatin1String(" more; --limit 0 lists all)")), qPrintable(someLines.last()));
+        const int more = someLines.last().mid(1).section(' ', 0, 0).toInt();
+        QVERIFY(more > 0);
+        const CliRun all = runCli({"bit-timing", "--bitrate", "125000", "--limit", "0"});
+        QCOMPARE(all.exitCode, 0);
+        const QStringList allLines = QString::fromUtf8(all.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(allLines.size(), 2 + 10 + more);
+        QCOMPARE(allLines.mid(0, 12), someLines.mid(0, 12));
+    }
+
+    void bitTimingFindsNothing()
+    {
+        const CliRun run = runCli({"bit-timing", "--bitrate", "300000"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, QByteArray("zelvan-cli: bit-timing: no word with SJW 1 reaches 300000 bit/s within 0.5 % at "
+                                     "the 16 MHz CAN clock\n"));
+    }
+
+    // Options of the command may come before it, and are the command's.
+    void optionsBeforeTheCommand()
+    {
+        const CliRun before = runCli({"-p", portA(), "info"});
+        const CliRun after = runCli({"info", "-p", portA()});
+        QCOMPARE(before.exitCode, 0);
+        QCOMPARE(before.err, QByteArray());
+        QCOMPARE(before.out, after.out);
+
+        const CliRun json = runCli({"--json", "--port", portA(), "status"});
+        QCOMPARE(json.exitCode, 0);
+        QVERIFY2(QJsonDocument::fromJson(json.out).isObject(), json.out.constData());
+    }
+
+    void infoAsJson()
+    {
+        simA().setProductType(ProductTwoChannel);
+        const CliRun run = runCli({"info", "-p", portA(), "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(run.out.endsWith('\n'));
+        QCOMPARE(run.out.count('\n'), 1);
+        const QJsonObject object = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(object, (QJsonObject{{"port", portA()}, {"product_type", "0108"}, {"model", "two-channel"},
+                                      {"firmware", "v1.2.3"}, {"component_id", "00001234"}, {"serial_no", "987654321"}}));
+    }
+
+    // One JSON object per reading and line, each with its own time.
+    void statusWatchedAsJson()
+    {
+        simA().setChannelStatus(1, 0x81, 2, 3);
+        simA().setChannelStatus(4, 0x40, 200, 0);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        const CliRun run = runCli({"status", "-p", portA(), "--watch", "0.05", "--count", "3", "--json"});
+        const QDateTime end = QDateTime::currentDateTime().addSecs(1);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.last(), QByteArray());
+        QDateTime previous;
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject reading = QJsonDocument::fromJson(lines[i]).object();
+            QCOMPARE(reading.value("port").toString(), portA());
+            const QString timeText = reading.value("time").toString();
+            // Milliseconds and the offset from UTC, so that readings can be merged across machines.
+            static const QRegularExpression iso(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)$)"));
+            QVERIFY2(iso.match(timeText).hasMatch(), qPrintable(timeText));
+            const QDateTime time = QDateTime::fromString(timeText, Qt::ISODateWithMs);
+            QVERIFY(time >= start && time <= end);
+            QVERIFY(!previous.isValid() || time > previous);
+            previous = time;
+            const QJsonArray channels = reading.value("channels").toArray();
+            QCOMPARE(channels.size(), 4);
+            QCOMPARE(channels[0].toObject(),
+                     (QJsonObject{{"channel", "CH1"}, {"RBS", 1}, {"DOS", 0}, {"TBS", 0}, {"TCS", 0}, {"RS", 0},
+                                  {"TS", 0}, {"ES", 0}, {"BS", 1}, {"RxERR", 2}, {"TxERR", 3}}));
+            QCOMPARE(channels[3].toObject().value("ES").toInt(), 1);
+            QCOMPARE(channels[3].toObject().value("RxERR").toInt(), 200);
+        }
+    }
+
+    void statusOfAShortReplyAsJson()
+    {
+        simA().setChannelStatus(2, 0x02, 5, 6);
+        simA().setShortPayload(50, {CmdGetSystat});
+        const CliRun run = runCli({"status", "-p", portA(), "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray channels = QJsonDocument::fromJson(run.out).object().value("channels").toArray();
+        QCOMPARE(channels.size(), 4);
+        QCOMPARE(channels[1].toObject().value("DOS"), QJsonValue(1));
+        QCOMPARE(channels[1].toObject().value("TxERR"), QJsonValue(6));
+        const QJsonObject missing = channels[2].toObject();
+        QCOMPARE(missing.value("channel"), QJsonValue("CH3"));
+        QCOMPARE(missing.size(), 11);
+        for (const QString &key : missing.keys()) {
+            if (key != QLatin1String("channel"))
+                QVERIFY2(missing.value(key).isNull(), qPrintable(key));
+        }
+    }
+
+    void writeToSeveralDevices_data()
+    {
+        QTest::addColumn<QList<DeviceFault>>("faults");
+        QTest::addColumn<QStringList>("results");   // result and step of each device
+        QTest::addColumn<int>("exitCode");
+        using F = DeviceFault;
+        QTest::newRow("all well") << QList<F>{F::None, F::None, F::None, F::None}
+                                  << QStringList{"ok\t-", "ok\t-", "ok\t-", "ok\t-"} << 0;
+        QTest::newRow("one holds something else") << QList<F>{F::None, F::HoldsSomethingElse, F::None}
+                                                  << QStringList{"ok\t-", "mismatch\tverify", "ok\t-"} << 4;
+        QTest::newRow("a failure beats a mismatch")
+            << QList<F>{F::HoldsSomethingElse, F::Silent, F::NoAckFromBlock7, F::None}
+            << QStringList{"mismatch\tverify", "failed\tconnect", "failed\twrite-block-7", "ok\t-"} << 1;
+    }
+
+    // Every device is written and verified, whatever the others do; each gets
+    // its line, in the order of the ports, and the worst exit code wins.
+    void writeToSeveralDevices()
+    {
+        QFETCH(QList<DeviceFault>, faults);
+        QFETCH(QStringList, results);
+        QFETCH(int, exitCode);
+        const auto more = moreDevices(int(faults.size()) - 2);
+        QVector<SimDevice *> devices{&simA(), &simB()};
+        for (const auto &device : more)
+            devices << device.get();
+        QStringList arguments{"write", path("cfg.json")};
+        for (int i = 0; i < devices.size(); ++i) {
+            devices[i]->setConfigRecord(SimDevice::recordWithLineBreaks(RecordSize, quint8(i)));
+            devices[i]->setFilterImage(SimDevice::recordWithLineBreaks(FilterImageSize, quint8(i)));
+            applyFault(*devices[i], faults[i]);
+            arguments << "-p" << devices[i]->portPath();
+        }
+        writeFile(path("cfg.json"), sampleFile());
+
+        const CliRun run = runCli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), devices.size());
+        const DeviceContent expected = editedDevice();
+        for (int i = 0; i < devices.size(); ++i) {
+            SimDevice &sim = *devices[i];
+            const QStringList fields = lines[i].split('\t');
+            QCOMPARE(fields.size(), 4);
+            QCOMPARE(fields[0], sim.portPath());
+            QCOMPARE(fields.mid(2).join('\t'), results[i]);
+            switch (faults[i]) {
+            case DeviceFault::None:
+                QCOMPARE(fields[1], i == 0 || i == 1 ? QStringLiteral("987654321") : QString::number(1001 + i - 2));
+                QCOMPARE(sim.configRecord().toHex(' '), expected.config.toHex(' '));
+                QCOMPARE(sim.filterImage().toHex(' '), expected.image.toHex(' '));
+                QCOMPARE(sim.commandNames(), QStringList{"getsysinfo"} + Download + Upload);
+                break;
+            case DeviceFault::HoldsSomethingElse:
+                QCOMPARE(sim.filterImage().toHex(' '), expected.image.toHex(' '));
+                QVERIFY2(run.err.contains(QStringLiteral("zelvan-cli: %1: verification failed: ").arg(sim.portPath()).toUtf8()),
+                         run.err.constData());
+                break;
+            case DeviceFault::Silent:
+                QCOMPARE(fields[1], QStringLiteral("-"));
+                QCOMPARE(sim.commandNames(), QStringList{"getsysinfo"});
+                QVERIFY2(run.err.contains(QStringLiteral("zelvan-cli: %1: the device on %1 did not identify itself")
+                                              .arg(sim.portPath()).toUtf8()),
+                         run.err.constData());
+                break;
+            case DeviceFault::NoAckFromBlock7:
+                QCOMPARE(sim.commandNames(), QStringList{"getsysinfo"} + SimDevice::numberedCommands("setcfs", 1, 7));
+                QVERIFY2(run.err.contains(QStringLiteral("zelvan-cli: %1: write failed: filter block 7 was not acknowledged")
+                                              .arg(sim.portPath()).toUtf8()),
+                         run.err.constData());
+                break;
+            }
+        }
+        if (exitCode == 0)
+            QCOMPARE(run.err, QByteArray());
+    }
+
+    // The file is read once, also from standard input, for all the devices.
+    void writeFromStandardInputToSeveralDevices()
+    {
+        const CliRun run = runCli({"write", "-", "-p", portA(), "-p", portB()}, sampleFile());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("%1\t987654321\tok\t-\n%2\t987654321\tok\t-\n").arg(portA(), portB()));
+        QCOMPARE(simA().configRecord(), editedDevice().config);
+        QCOMPARE(simB().configRecord(), editedDevice().config);
+    }
+
+    void invalidFileSendsNothingToAnyDevice()
+    {
+        writeFile(path("bad.json"), "{");
+        const CliRun run = runCli({"write", path("bad.json"), "-p", portA(), "-p", portB()});
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.out, QByteArray());
+        verifyNothingSent(simA());
+        verifyNothingSent(simB());
+    }
+
+    void infoOfSeveralDevices()
+    {
+        const auto more = moreDevices(1);
+        simB().setSilent(true);
+        simA().setProductType(ProductTwoChannel);
+        const QString portC = more[0]->portPath();
+
+        const CliRun text = runCli({"info", "-p", portA(), "-p", portB(), "-p", portC});
+        QCOMPARE(text.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(text.out), QStringLiteral("%1\t987654321\tok\t-\n"
+                                                             "%2\t-\tfailed\tconnect\n"
+                                                             "%3\t1001\tok\t-\n").arg(portA(), portB(), portC));
+        QCOMPARE(QString::fromUtf8(text.err),
+                 QStringLiteral("zelvan-cli: %1: the device on %1 did not identify itself (no answer from the device)\n")
+                     .arg(portB()));
+
+        const CliRun json = runCli({"--json", "info", "-p", portA(), "-p", portB(), "-p", portC});
+        QCOMPARE(json.exitCode, 1);
+        const QList<QByteArray> lines = json.out.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(QJsonDocument::fromJson(lines[0]).object(),
+                 (QJsonObject{{"port", portA()}, {"result", "ok"}, {"failed_step", QJsonValue()}, {"product_type", "0108"},
+                              {"model", "two-channel"}, {"firmware", "v1.2.3"}, {"component_id", "00001234"},
+                              {"serial_no", "987654321"}}));
+        QCOMPARE(QJsonDocument::fromJson(lines[1]).object(),
+                 (QJsonObject{{"port", portB()}, {"result", "failed"}, {"failed_step", "connect"}}));
+        QCOMPARE(QJsonDocument::fromJson(lines[2]).object().value("serial_no"), QJsonValue("1001"));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -470,6 +824,30 @@ private slots:
         QTest::newRow("watch of no time") << QStringList{"status", "-p", "x", "--watch", "0"} << "--watch takes";
         QTest::newRow("count of none") << QStringList{"status", "-p", "x", "--watch", "1", "--count", "0"} << "--count takes";
         QTest::newRow("yes on another command") << QStringList{"write", "-p", "x", "--yes", "f"} << "yes";
+        QTest::newRow("unknown option's message") << QStringList{"info", "-p", "x", "--frobnicate"}
+                                                  << "info: Unknown option 'frobnicate'; try zelvan-cli info --help";
+        QTest::newRow("unknown option before the command") << QStringList{"--frobnicate", "info"}
+                                                           << "Unknown option 'frobnicate'; try zelvan-cli --help";
+        QTest::newRow("several ports for status") << QStringList{"status", "-p", "x", "-p", "y"}
+                                                  << "--port is given 2 times; only write and info serve several devices";
+        QTest::newRow("several ports for read") << QStringList{"-p", "x", "read", "-p", "y"} << "--port is given 2 times";
+        QTest::newRow("a port twice") << QStringList{"info", "-p", "x", "-p", "x"} << "a port is given twice";
+        QTest::newRow("json for write") << QStringList{"--json", "write", "-p", "x", "f"} << "write: Unknown option 'json'";
+        QTest::newRow("help of an unknown command") << QStringList{"help", "dump"} << "unknown command \"dump\"";
+        QTest::newRow("bit-timing without word or rate") << QStringList{"bit-timing"} << "give a bit-timing word to decode";
+        QTest::newRow("bit-timing word and rate") << QStringList{"bit-timing", "1C0003", "--bitrate", "250000"}
+                                                  << "either a word to decode or --bitrate, not both";
+        QTest::newRow("bit-timing word not hex") << QStringList{"bit-timing", "1C000G"} << "\"1C000G\" is not a bit-timing word";
+        QTest::newRow("bit-timing word of 9 digits") << QStringList{"bit-timing", "0x1001C0003"} << "1 to 8 hex digits";
+        QTest::newRow("bit rate above 1 Mbit/s") << QStringList{"bit-timing", "--bitrate", "2M"} << "--bitrate takes";
+        QTest::newRow("bit rate in words") << QStringList{"bit-timing", "--bitrate", "fast"} << "--bitrate takes";
+        QTest::newRow("sample point of 100 %") << QStringList{"bit-timing", "--bitrate", "250k", "--sample-point", "100"}
+                                               << "--sample-point takes";
+        QTest::newRow("SJW of 5") << QStringList{"bit-timing", "--bitrate", "250k", "--sjw", "5"} << "--sjw takes";
+        QTest::newRow("sample point for a word") << QStringList{"bit-timing", "1C0003", "--sample-point", "80"}
+                                                 << "go with --bitrate";
+        QTest::newRow("bit-timing with a port") << QStringList{"-p", "x", "bit-timing", "1C0003"}
+                                                << "bit-timing: Unknown option 'port'";
     }
 
     void usageErrors()
@@ -482,6 +860,7 @@ private slots:
         QVERIFY2(run.err.startsWith("zelvan-cli: "), run.err.constData());
         QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
         QVERIFY2(run.err.contains("--help"), run.err.constData());
+        QVERIFY2(!run.err.contains(".;"), run.err.constData());
     }
 
     void help_data()
@@ -494,7 +873,16 @@ private slots:
         QTest::newRow("read") << QStringList{"read", "-h"} << QStringList{"read [options] [file]", "--port", "standard output"};
         QTest::newRow("write") << QStringList{"write", "--help"} << QStringList{"write [options] file", "Nothing is sent"};
         QTest::newRow("reset") << QStringList{"reset", "--help"} << QStringList{"--yes", "factory settings"};
-        QTest::newRow("status") << QStringList{"status", "--help"} << QStringList{"--watch <seconds>", "--count <n>", "RBS"};
+        QTest::newRow("status") << QStringList{"status", "--help"}
+                                << QStringList{"--watch <seconds>", "--count <n>", "RBS", "--json"};
+        QTest::newRow("help") << QStringList{"help"}
+                              << QStringList{"bit-timing", "-p ttyUSB0 info", "PORT  SERIAL  RESULT  STEP",
+                                             "1 if any failed, else 4 if any mismatched"};
+        QTest::newRow("help of a command") << QStringList{"help", "write"}
+                                           << QStringList{"write [options] file", "several times"};
+        QTest::newRow("bit-timing") << QStringList{"bit-timing", "--help"}
+                                    << QStringList{"bit-timing [options] [word]", "--bitrate <rate>",
+                                                   "--sample-point <percent>", "87.5 % up to 500 kbit/s"};
     }
 
     void help()

@@ -1,6 +1,8 @@
 // Measures the device transfers of the program against the simulated device,
-// paced like a 38400 bit/s line and unpaced, and the program's start-up time
-// and memory against a bare Qt main window.
+// paced like a 38400 bit/s line and unpaced, zelvan-cli writing many paced
+// devices at once against writing one, and the program's start-up time and
+// memory against a bare Qt main window.
+#include "config_file.h"
 #include "pelo.h"
 #include "port_list.h"
 #include "sim_device.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 constexpr double LineBytesPerSecond = 38400.0 / 10.0;   // 8N1: ten bits a byte
@@ -116,6 +121,59 @@ bool runProbe(const QString &program, const QStringList &args, const QByteArray 
     return *shownMs >= 0 && event == lastEvent && probe.exitCode() == 0;
 }
 
+// zelvan-cli writes and verifies one file into 1 and into `many` paced
+// devices at once; every device must then hold the file's record and an erased
+// filter memory, where it held other bytes before.
+void compareParallelWrites(int many, int runs)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    for (int i = 0; i < many; ++i) {
+        devices.push_back(std::make_unique<SimDevice>());
+        devices.back()->setPaced(true);
+        if (!devices.back()->start(dir.filePath(QStringLiteral("device%1").arg(i))))
+            qFatal("cannot start a simulated device: %s", qPrintable(devices.back()->errorString()));
+    }
+    CanConfig cfg;
+    cfg.assign(SimDevice::factoryConfigRecord());
+    cfg.set_bit_timing(0, 0x001C000B);
+    const QString file = dir.filePath(QStringLiteral("cfg.json"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(encodeConfigFile(cfg, FilterLists(), SysInfoRecord())) < 0)
+        qFatal("cannot write %s", qPrintable(file));
+    out.close();
+
+    QVector<double> ms[2];
+    const int counts[2] = {1, many};
+    for (int run = 0; run < runs; ++run) {
+        for (int c = 0; c < 2; ++c) {
+            QStringList args{QStringLiteral("write"), file};
+            for (int i = 0; i < counts[c]; ++i) {
+                devices[i]->setConfigRecord(SimDevice::recordWithLineBreaks(RecordSize, quint8(run + i)));
+                devices[i]->setFilterImage(SimDevice::recordWithLineBreaks(FilterImageSize, quint8(run + i)));
+                args << QStringLiteral("-p") << devices[i]->portPath();
+            }
+            QProcess cli;
+            QElapsedTimer clock;
+            clock.start();
+            cli.start(QStringLiteral(ZELVAN_CLI_PATH), args);
+            if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+                qFatal("zelvan-cli write failed: %s", cli.readAllStandardError().constData());
+            ms[c] << clock.nsecsElapsed() / 1e6;
+            for (int i = 0; i < counts[c]; ++i) {
+                if (devices[i]->configRecord() != cfg.toByteArray()
+                    || devices[i]->filterImage() != QByteArray(FilterImageSize, char(0xFF)))
+                    qFatal("device %d does not hold what was written", i);
+            }
+        }
+    }
+    std::printf("\nzelvan-cli write and verify, paced like a 38400 bit/s line (median of %d runs)\n", runs);
+    std::printf("| devices | median ms | x one device |\n|---|---|---|\n");
+    for (int c = 0; c < 2; ++c)
+        std::printf("| %d | %.1f | %.3f |\n", counts[c], median(ms[c]), median(ms[c]) / median(ms[0]));
+    std::fflush(stdout);
+}
+
 void compareWithBareWindow(const QString &toolDir, const QString &port, int runs)
 {
     struct Probe {
@@ -165,6 +223,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each unpaced operation."), QStringLiteral("n"), QStringLiteral("30")});
     parser.addOption({QStringLiteral("paced-runs"), QStringLiteral("Runs of each paced operation."), QStringLiteral("n"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("startup-runs"), QStringLiteral("Runs of each start-up probe."), QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("cli-runs"), QStringLiteral("Runs of zelvan-cli writing 1 and 16 paced devices."), QStringLiteral("n"), QStringLiteral("3")});
     parser.process(app);
 
     QTemporaryDir dir;
@@ -196,6 +255,8 @@ int main(int argc, char *argv[])
             results << measure(window, op, setting.runs);
         printTransfers(setting.title, ops, results);
     }
+
+    compareParallelWrites(16, parser.value(QStringLiteral("cli-runs")).toInt());
 
     // The probes open the device themselves.
     device.setPaced(false);

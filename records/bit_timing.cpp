@@ -1,0 +1,103 @@
+#include "bit_timing.h"
+
+#include "bit_rate_presets.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace BitTiming;
+
+BitTimingFields BitTimingFields::of(quint32 word)
+{
+    BitTimingFields f;
+    f.prescaler = Brp.get(word) + 1;
+    f.sjw = Sjw.get(word) + 1;
+    f.tseg1 = Tseg1.get(word) + 1;
+    f.tseg2 = Tseg2.get(word) + 1;
+    f.tripleSampling = TripleSampling.get(word) != 0;
+    return f;
+}
+
+quint32 BitTimingFields::word() const
+{
+    return Brp.put(prescaler - 1) | Sjw.put(sjw - 1) | Tseg1.put(tseg1 - 1) | Tseg2.put(tseg2 - 1)
+           | TripleSampling.put(tripleSampling ? 1 : 0);
+}
+
+QString bitTimingProblem(quint32 word)
+{
+    if (word == NotSet)
+        return QStringLiteral("it is \"not set\", what a channel holds before a bit rate is written to it");
+    if (word & ~UsedBits)
+        return QStringLiteral("bits 10 to 13 and 24 to 31 belong to no field and must be 0, but %1 of them are set")
+            .arg(QString::asprintf("0x%08X", word & ~UsedBits));
+    const BitTimingFields f = BitTimingFields::of(word);
+    if (f.quanta() < MinQuanta)
+        return QStringLiteral("a bit of %1 time quanta (1 + TSEG1 %2 + TSEG2 %3) is shorter than the %4 that CAN needs")
+            .arg(f.quanta()).arg(f.tseg1).arg(f.tseg2).arg(MinQuanta);
+    if (f.sjw > f.tseg2)
+        return QStringLiteral("SJW of %1 time quanta is longer than TSEG2 of %2").arg(f.sjw).arg(f.tseg2);
+    if (f.bitRate() > MaxBitRate)
+        return QStringLiteral("%1 bit/s is above the 1 Mbit/s CAN allows").arg(qRound64(f.bitRate()));
+    return {};
+}
+
+double recommendedSamplePoint(double bitRate)
+{
+    if (bitRate > 800'000)
+        return 75.0;
+    if (bitRate > 500'000)
+        return 80.0;
+    return 87.5;
+}
+
+QVector<BitTimingCandidate> searchBitTimings(double bitRate, double samplePoint, int sjw)
+{
+    QVector<BitTimingCandidate> found;
+    if (!(bitRate > 0) || bitRate > MaxBitRate * (1 + MaxRateError) || sjw < 1 || sjw > Sjw.get(Sjw.mask()) + 1)
+        return found;
+    const int maxPrescaler = Brp.get(Brp.mask()) + 1;
+    const int maxTseg1 = Tseg1.get(Tseg1.mask()) + 1;
+    const int maxTseg2 = Tseg2.get(Tseg2.mask()) + 1;
+    for (int prescaler = 1; prescaler <= maxPrescaler; ++prescaler) {
+        for (int quanta = MinQuanta; quanta <= MaxQuanta; ++quanta) {
+            BitTimingFields f;
+            f.prescaler = prescaler;
+            f.sjw = sjw;
+            const double rate = CanClockHz / (double(prescaler) * quanta);
+            const double rateError = std::abs(rate - bitRate) / bitRate;
+            if (rateError > MaxRateError || rate > MaxBitRate)
+                continue;
+            for (f.tseg2 = sjw; f.tseg2 <= maxTseg2; ++f.tseg2) {
+                f.tseg1 = quanta - 1 - f.tseg2;
+                if (f.tseg1 < 1 || f.tseg1 > maxTseg1)
+                    continue;
+                BitTimingCandidate c;
+                c.fields = f;
+                c.rateError = rateError;
+                c.samplePointDistance = std::abs(f.samplePoint() - samplePoint);
+                c.exact = std::abs(rate - bitRate) < 0.5 && c.samplePointDistance < 0.05;
+                found.append(c);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const BitTimingCandidate &a, const BitTimingCandidate &b) {
+        if (a.rateError != b.rateError)
+            return a.rateError < b.rateError;
+        if (a.samplePointDistance != b.samplePointDistance)
+            return a.samplePointDistance < b.samplePointDistance;
+        if (a.fields.quanta() != b.fields.quanta())
+            return a.fields.quanta() > b.fields.quanta();
+        return a.fields.word() < b.fields.word();
+    });
+    return found;
+}
+
+int bitRatePresetIndexOfRate(double bitRate)
+{
+    for (int i = 1; i <= BitRatePresetCount; ++i) {
+        if (std::abs(BitTimingFields::of(bitRatePreset(i)->word).bitRate() - bitRate) < 1.0)
+            return i;
+    }
+    return CustomBitRate;
+}

@@ -1,0 +1,14 @@
+#include "sysinfo_json.h"
+
+#include "product_model.h"
+
+QJsonObject sysInfoJson(const SysInfoRecord &info)
+{
+    return {
+        {"product_type", info.productTypeText()},
+        {"model", productModelName(info.product_type())},
+        {"firmware", info.firmwareText()},
+        {"component_id", info.componentIdText()},
+        {"serial_no", info.serialNoText()},
+    };
+}
