@@ -4,7 +4,9 @@
 #include <QString>
 
 // Messages for the person at the terminal go to standard error, prefixed with
-// the tool's name; what a script reads goes to standard output and nowhere else.
+// the tool's name, on one line with control characters escaped; what a script
+// reads goes to standard output and nowhere else, and a failed write to it is
+// reported on standard error.
 void printError(const QString &message);
 void printWarning(const QString &message);
 bool writeStandardOutput(const QByteArray &bytes);
