@@ -213,7 +213,7 @@ int runStatus(const Invocation &invocation)
     const bool watching = invocation.watchMs > 0;
     for (int reading = 1;; ++reading) {
         if (!session.requestStatus()) {
-            printError(QStringLiteral("the device did not answer the status request (%1)")
+            printError(QStringLiteral("the status could not be read (%1)")
                            .arg(failureReason(session)));
             return ExitDeviceFailure;
         }

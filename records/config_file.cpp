@@ -755,11 +755,6 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
         *error = QStringLiteral("not JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset);
         return false;
     }
-    const QString ambiguity = jsonAmbiguity(text);
-    if (!ambiguity.isEmpty()) {
-        *error = ambiguity;
-        return false;
-    }
     if (!doc.isObject()) {
         *error = QStringLiteral("not a configuration file: the document is a list, not an object");
         return false;
@@ -768,6 +763,14 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
     Decoder decoder;
     if (!decoder.decode(doc.object(), out)) {
         *error = decoder.error;
+        return false;
+    }
+    // What every reader takes the same way has been decoded; the text must
+    // hold nothing that another reader could take otherwise.
+    const QString ambiguity = jsonAmbiguity(text);
+    if (!ambiguity.isEmpty()) {
+        *out = DecodedConfigFile();
+        *error = ambiguity;
         return false;
     }
     return true;

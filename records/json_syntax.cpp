@@ -175,7 +175,7 @@ private:
         const QByteArray lexeme = m_text.mid(start, m_pos - start);
         const bool plain = lexeme.at(0) != '-' && m_pos == intStart + intDigits && intDigits <= MaxDigits;
         if (!plain)
-            return fail(path, QStringLiteral("expected a whole number of 1 to %1 digits, found %2")
+            return fail(path, QStringLiteral("expected a plain whole number of 1 to %1 digits, found %2")
                                   .arg(MaxDigits).arg(QString::fromLatin1(lexeme.left(40))));
         return true;
     }
