@@ -105,8 +105,11 @@ QByteArray DeviceSession::takeBytesUntilQuiet()
     QElapsedTimer clock;
     clock.start();
     QByteArray bytes;
+    char buffer[1024];
     do {
-        bytes += dev->readAll();
+        qint64 n = 0;
+        while ((n = dev->read_reply(buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(n));
     } while (bytes.size() <= limits.maxBufferBytes && clock.elapsed() <= limits.maxWaitMs && !lineIsQuiet());
     return bytes;
 }
