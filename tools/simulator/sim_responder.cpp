@@ -130,5 +130,10 @@ Reaction respond(const CommandFrame &frame, SimRecords &records, SimFaults &faul
         reaction.later = WriteAck;
         reaction.laterPauseMs = faults.strayPauseMs;
     }
+    // Without a pause the extra bytes go out in the same write as the answer.
+    if (reaction.laterPauseMs == 0 && reaction.pieces <= 1) {
+        reaction.bytes += reaction.later;
+        reaction.later.clear();
+    }
     return reaction;
 }
