@@ -581,8 +581,9 @@ private slots:
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 1);
         QCOMPARE(exchange(setcfs(data, 3), AckSize), WriteAck);
 
+        // One byte beyond the reply, so that bytes after a whole reply show too.
         line->send(frames::getcfs(3));
-        const QByteArray answer = line->read(ReplySize, QuietMs);
+        const QByteArray answer = line->read(ReplySize + 1, QuietMs);
         QVERIFY(answer != reply(3, data));
     }
 
