@@ -24,13 +24,15 @@ const char PartialWarning[] =
 // Opens the port and asks the device who it is; says what went wrong when it cannot.
 bool identify(DeviceSession &session, const QString &port)
 {
+    // A script acts on what this tool reports, so no reply is stretched to fit.
+    session.strictReplies = true;
     if (!session.openLink(port)) {
         printError(QStringLiteral("cannot open port %1: %2").arg(port, session.dev->errorString()));
         return false;
     }
     if (!session.requestSysInfo()) {
         printError(QStringLiteral("the device on %1 did not identify itself (%2)")
-                       .arg(port, failureReason(session.lastFailure())));
+                       .arg(port, failureReason(session)));
         return false;
     }
     noteIdentity(session.sysinfo);
@@ -58,13 +60,21 @@ bool isWriteStep(const TransferStep &step)
 // a complete write leaves the configuration unchecked.
 void reportFailedWrite(const DeviceSession &session, const TransferResult &result)
 {
-    const QString step = stepFailureText(result.failedStep, session.lastFailure());
+    const QString step = stepFailureText(result.failedStep, session);
     if (isWriteStep(result.failedStep)) {
         printError(QStringLiteral("write failed: ") + step);
         printError(QLatin1String(PartialWarning));
     } else {
         printError(QStringLiteral("the configuration was written, but reading it back failed: ") + step);
     }
+}
+
+void complementAll(DeviceSession &session)
+{
+    for (uchar &b : session.CANcfg.bytes)
+        b = uchar(~b);
+    for (uchar &b : session.filter_image.bytes)
+        b = uchar(~b);
 }
 
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device)
@@ -109,7 +119,7 @@ int runRead(const Invocation &invocation)
         return ExitDeviceFailure;
     const TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
     if (!result.ok) {
-        printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session.lastFailure()));
+        printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session));
         return ExitDeviceFailure;
     }
     if (!session.lists.rebuild(session.filter_image, session.CANcfg))
@@ -160,6 +170,9 @@ int writeDevice(const QString &port, const DecodedConfigFile &file)
     const FilterImage writtenImage = session.filter_image;
 
     TransferResult result = withProgress([&](const auto &progress) { return session.download(progress); });
+    // The read-back starts from the opposite of every byte written, so that a
+    // byte the device did not send cannot pass for one it holds.
+    complementAll(session);
     if (result.ok)
         result = withProgress([&](const auto &progress) { return session.upload(progress); });
     if (!result.ok) {
@@ -188,20 +201,24 @@ int runReset(const Invocation &invocation)
     TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
     if (!result.ok) {
         printError(QStringLiteral("reading the current configuration failed, nothing was changed: ")
-                   + stepFailureText(result.failedStep, session.lastFailure()));
+                   + stepFailureText(result.failedStep, session));
         return ExitDeviceFailure;
     }
     session.lists.rebuild(session.filter_image, session.CANcfg);
     CanConfig defaults = session.CANcfg;
     defaults.applyFactoryDefaults();
+    // What the reset sends as the filter memory: erased words with the
+    // current lists packed at the front, as the window's reset sends it.
+    FilterImage image;
+    image.fill(0xFF);
+    session.lists.pack(image);
 
     result = withProgress([&](const auto &progress) { return session.factoryReset(progress); });
     if (!result.ok) {
         reportFailedWrite(session, result);
         return ExitDeviceFailure;
     }
-    // The defaults describe empty tables, so only the record is compared.
-    const QString difference = configurationDifference(defaults, FilterImage(), session.CANcfg, session.filter_image);
+    const QString difference = configurationDifference(defaults, image, session.CANcfg, session.filter_image);
     if (!difference.isEmpty()) {
         printError(QStringLiteral("verification failed: ") + difference);
         return ExitVerifyMismatch;
@@ -223,8 +240,8 @@ int runStatus(const Invocation &invocation)
     const bool watching = invocation.watchMs > 0;
     for (int reading = 1;; ++reading) {
         if (!session.requestStatus()) {
-            printError(QStringLiteral("the device did not answer the status request (%1)")
-                           .arg(failureReason(session.lastFailure())));
+            printError(QStringLiteral("the status could not be read (%1)")
+                           .arg(failureReason(session)));
             return ExitDeviceFailure;
         }
         QString text = statusTable(session.status, channels);

@@ -4,7 +4,9 @@
 #include <QString>
 
 // Messages for the person at the terminal go to standard error, prefixed with
-// the tool's name; what a script reads goes to standard output and nowhere else.
+// the tool's name, on one line with control characters escaped; what a script
+// reads goes to standard output and nowhere else, and a failed write to it is
+// reported on standard error.
 // On a thread serving one of several devices both go into that device's report
 // (device_report.h).
 void printError(const QString &message);

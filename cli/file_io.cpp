@@ -47,12 +47,8 @@ InputResult readInputFile(const QString &path, QByteArray *bytes)
 
 bool writeOutputFile(const QString &path, const QByteArray &bytes)
 {
-    if (isStandardStream(path)) {
-        if (writeStandardOutput(bytes))
-            return true;
-        printError(QStringLiteral("cannot write to standard output"));
-        return false;
-    }
+    if (isStandardStream(path))
+        return writeStandardOutput(bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         printError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -1,5 +1,43 @@
 #include "transfer_text.h"
 
+#include "printable_text.h"
+#include "reply_frame.h"
+
+namespace {
+QString byteCount(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n);
+}
+
+// Why a wait ended without a reply, told from what the buffer holds.
+QString unansweredReason(const DeviceSession &session)
+{
+    const QByteArray &buffer = session.rx_buf;
+    if (buffer.isEmpty())
+        return QStringLiteral("no answer from the device");
+    const quint32 command = session.dev ? session.dev->pendingCmd() : CmdGetSysInfo;
+    if (command == CmdSetCfg || command == CmdSetCfs)
+        return QStringLiteral("the device answered with %1 but not with the acknowledgement \"$OK\\r\\n\": %2")
+            .arg(byteCount(buffer.size()), quotedBytes(buffer));
+    ReplyFrame frame;
+    qsizetype more = 0;
+    if (findFrameFollowedByMore(buffer, &frame, &more))
+        return QStringLiteral("the device sent a reply of %1 followed by %2 more: %3")
+            .arg(byteCount(frame.payloadSize), byteCount(more), quotedBytes(buffer.right(more)));
+    const qsizetype header = buffer.indexOf(ReplyHeader);
+    if (header < 0)
+        return QStringLiteral("the device sent %1 without a reply header: %2")
+            .arg(byteCount(buffer.size()), quotedBytes(buffer));
+    return QStringLiteral("the device sent %1 from a reply header on that do not end in a valid CRC")
+        .arg(byteCount(buffer.size() - header));
+}
+
+bool isWrite(const TransferStep &step)
+{
+    return step.kind == TransferStep::WriteBlock || step.kind == TransferStep::WriteConfig;
+}
+}
+
 QString stepProgressText(const TransferStep &step)
 {
     const QString position = QStringLiteral("[%1/%2] ").arg(step.index, 2).arg(step.total);
@@ -15,27 +53,51 @@ QString stepProgressText(const TransferStep &step)
     return position;
 }
 
-QString stepFailureText(const TransferStep &step, DeviceSession::Failure why)
+QString stepFailureText(const TransferStep &step, const DeviceSession &session)
 {
-    QString what;
-    switch (step.kind) {
-    case TransferStep::ReadConfig: what = QStringLiteral("the configuration record could not be read"); break;
-    case TransferStep::ReadBlock: what = QStringLiteral("filter block %1 could not be read").arg(step.block); break;
-    case TransferStep::WriteBlock: what = QStringLiteral("filter block %1 was not acknowledged").arg(step.block); break;
-    case TransferStep::WriteConfig: what = QStringLiteral("the configuration record was not acknowledged"); break;
-    case TransferStep::Pause: what = QStringLiteral("the pause after writing failed"); break;
-    }
-    return QStringLiteral("%1 (%2)").arg(what, failureReason(why));
+    const QString what = step.kind == TransferStep::ReadBlock || step.kind == TransferStep::WriteBlock
+        ? QStringLiteral("filter block %1").arg(step.block)
+        : QStringLiteral("the configuration record");
+    QString outcome;
+    if (step.kind == TransferStep::Pause)
+        outcome = QStringLiteral("the pause after writing failed");
+    else if (session.lastFailure() == DeviceSession::Failure::StrayBytes)
+        outcome = what + (isWrite(step) ? QStringLiteral(" was not sent") : QStringLiteral(" was not requested"));
+    else if (isWrite(step) && session.lastFailure() == DeviceSession::Failure::ExtraBytes)
+        outcome = what + QStringLiteral(" was acknowledged, but not alone");
+    else if (isWrite(step))
+        outcome = what + QStringLiteral(" was not acknowledged");
+    else
+        outcome = what + QStringLiteral(" could not be read");
+    return QStringLiteral("%1 (%2)").arg(outcome, failureReason(session, step.block));
 }
 
-QString failureReason(DeviceSession::Failure why)
+QString failureReason(const DeviceSession &session, int requestedBlock)
 {
-    switch (why) {
+    switch (session.lastFailure()) {
     case DeviceSession::Failure::None: return QStringLiteral("no error reported");
     case DeviceSession::Failure::NoLink: return QStringLiteral("the port is not open");
-    case DeviceSession::Failure::Silence: return QStringLiteral("no answer from the device");
-    case DeviceSession::Failure::Overrun: return QStringLiteral("the device sent bytes that never formed a valid reply");
-    case DeviceSession::Failure::BadBlock: return QStringLiteral("the device answered with another filter block");
+    case DeviceSession::Failure::Silence: return unansweredReason(session);
+    case DeviceSession::Failure::Overrun:
+        return QStringLiteral("the device kept sending bytes (%1) that never formed a valid reply")
+            .arg(session.rx_buf.size());
+    case DeviceSession::Failure::BadBlock:
+        if (session.reply_block != requestedBlock)
+            return QStringLiteral("the device answered with filter block %1 instead of %2")
+                .arg(session.reply_block)
+                .arg(requestedBlock);
+        return QStringLiteral("the device sent filter block %1 with %2 instead of %3")
+            .arg(requestedBlock)
+            .arg(byteCount(session.lastPayloadSize()), byteCount(FilterImage::BlockSize));
+    case DeviceSession::Failure::StrayBytes:
+        return QStringLiteral("before it went out, the device sent %1 that answer no command: %2")
+            .arg(byteCount(session.unexpectedBytes().size()), quotedBytes(session.unexpectedBytes()));
+    case DeviceSession::Failure::ExtraBytes:
+        return QStringLiteral("the device sent %1 more right after its reply: %2")
+            .arg(byteCount(session.unexpectedBytes().size()), quotedBytes(session.unexpectedBytes()));
+    case DeviceSession::Failure::WrongLength:
+        return QStringLiteral("the device sent a record of %1 instead of %2")
+            .arg(byteCount(session.lastPayloadSize()), byteCount(RecordSize));
     }
     return QStringLiteral("unknown failure");
 }

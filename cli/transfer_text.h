@@ -7,6 +7,8 @@
 // "Reading filter block 7/16", "Writing configuration record".
 QString stepProgressText(const TransferStep &step);
 // "filter block 7 was not acknowledged (no answer from the device)".
-QString stepFailureText(const TransferStep &step, DeviceSession::Failure why);
-// "no answer from the device", ...
-QString failureReason(DeviceSession::Failure why);
+QString stepFailureText(const TransferStep &step, const DeviceSession &session);
+// What the device did in the session's last exchange: "no answer from the
+// device", "the device answered with filter block 5 instead of 3", ...
+// `requestedBlock` is the block asked for, for the filter block exchanges.
+QString failureReason(const DeviceSession &session, int requestedBlock = 0);

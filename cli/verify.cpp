@@ -29,12 +29,16 @@ QString configurationDifference(const CanConfig &written, const FilterImage &wri
                 .arg(readBack.u8(i), 2, 16, QLatin1Char('0'));
     }
     const quint32 tableWords = written.layoutFits() ? written.decodeLayout().total() : 0;
-    for (quint32 w = 0; w < tableWords; ++w) {
-        if (writtenImage.word(int(w)) != readBackImage.word(int(w)))
-            return QStringLiteral("the filter tables differ at word %1: written 0x%2, read back 0x%3")
-                .arg(w)
-                .arg(writtenImage.word(int(w)), 8, 16, QLatin1Char('0'))
-                .arg(readBackImage.word(int(w)), 8, 16, QLatin1Char('0'));
+    for (int w = 0; w < FilterImage::Words; ++w) {
+        if (writtenImage.word(w) == readBackImage.word(w))
+            continue;
+        const QString where = quint32(w) < tableWords
+            ? QStringLiteral("the filter tables differ at word %1").arg(w)
+            : QStringLiteral("the filter memory differs at word %1, after the tables").arg(w);
+        return QStringLiteral("%1: written 0x%2, read back 0x%3")
+            .arg(where)
+            .arg(writtenImage.word(w), 8, 16, QLatin1Char('0'))
+            .arg(readBackImage.word(w), 8, 16, QLatin1Char('0'));
     }
     return {};
 }

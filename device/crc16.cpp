@@ -2,7 +2,11 @@
 
 quint16 crc16(const uchar *data, size_t len)
 {
-    quint16 crc = 0;
+    return crc16(0, data, len);
+}
+
+quint16 crc16(quint16 crc, const uchar *data, size_t len)
+{
     for (size_t i = 0; i < len; ++i) {
         crc ^= quint16(data[i]) << 8;
         for (int bit = 0; bit < 8; ++bit)

@@ -87,17 +87,57 @@ bool DeviceSession::receive()
         emptyPolls = 0;
         rx_buf.append(buffer, int(n));
         const quint32 command = dev->pendingCmd();
-        if (replyComplete(command, [this] { return dev->bytesAvailable() == 0 && !dev->waitForReadyRead(limits.settleMs); }))
-            return storeReply(command);
+        if (replyComplete(command, [this] { return lineIsQuiet(); }))
+            return (!strictReplies || acceptStrictly(command)) && storeReply(command);
         if (rx_buf.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
             return fail(Failure::Overrun);
     }
+}
+
+bool DeviceSession::lineIsQuiet()
+{
+    return dev->bytesAvailable() == 0 && !dev->waitForReadyRead(limits.settleMs);
+}
+
+// What keeps coming until the line is quiet, within the bounds of one reply wait.
+QByteArray DeviceSession::takeBytesUntilQuiet()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray bytes;
+    char buffer[1024];
+    do {
+        qint64 n = 0;
+        while ((n = dev->read_reply(buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(n));
+    } while (bytes.size() <= limits.maxBufferBytes && clock.elapsed() <= limits.maxWaitMs && !lineIsQuiet());
+    return bytes;
+}
+
+bool DeviceSession::acceptStrictly(quint32 command)
+{
+    if (dev->bytesAvailable() > 0 || dev->waitForReadyRead(0)) {
+        m_unexpected = takeBytesUntilQuiet();
+        return fail(Failure::ExtraBytes);
+    }
+    // Acknowledgements carry nothing; filter blocks are checked as they are stored.
+    if (command == CmdSetCfg || command == CmdSetCfs || command == CmdGetCfs)
+        return true;
+    ReplyFrame frame;
+    findReplyFrame(rx_buf, &frame);
+    m_payloadSize = frame.payloadSize;
+    const bool exact = command == CmdGetSysInfo || command == CmdGetCfg;
+    if (frame.payloadSize > RecordSize || (exact && frame.payloadSize < RecordSize))
+        return fail(Failure::WrongLength);
+    return true;
 }
 
 bool DeviceSession::storeReply(quint32 command)
 {
     if (command > CmdSetCfs || (command <= CmdGetSystat && !has_readed()))
         return false;
+    if (command <= CmdGetSystat)
+        m_payloadSize = int(rx_buf.size());
     switch (command) {
     case CmdGetSysInfo:
         sysinfo.assign(rx_buf);
@@ -131,6 +171,12 @@ bool DeviceSession::exchange(const std::function<void(RsDev &)> &send)
     if (!dev)
         return fail(Failure::NoLink);
     rx_buf.clear();
+    m_payloadSize = -1;
+    m_unexpected.clear();
+    if (strictReplies && dev->isOpen() && (dev->bytesAvailable() > 0 || dev->waitForReadyRead(0))) {
+        m_unexpected = takeBytesUntilQuiet();
+        return fail(Failure::StrayBytes);
+    }
     send(*dev);
     return receive();
 }

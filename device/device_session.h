@@ -34,8 +34,8 @@ struct TransferResult
 class DeviceSession
 {
 public:
-    // Why the last receive() failed.
-    enum class Failure { None, NoLink, Silence, Overrun, BadBlock };
+    // Why the last receive() failed. The last three only with strictReplies.
+    enum class Failure { None, NoLink, Silence, Overrun, BadBlock, StrayBytes, ExtraBytes, WrongLength };
 
     // Bounds of one reply wait.
     struct Limits
@@ -63,6 +63,10 @@ public:
     // Waits for, checks and stores the reply to the command last sent.
     bool receive();
     Failure lastFailure() const { return m_failure; }
+    // The payload length of the last reply frame found, -1 before any.
+    int lastPayloadSize() const { return m_payloadSize; }
+    // StrayBytes, ExtraBytes: the bytes that belonged to no reply.
+    const QByteArray &unexpectedBytes() const { return m_unexpected; }
 
     // The two steps receive() takes on every piece of a reply, for callers
     // that feed bytes themselves. lineQuiet tells whether the device has
@@ -107,6 +111,13 @@ public:
     FilterLists lists;
 
     Limits limits;
+    // Each exchange judged on its own reply alone, for callers that must not
+    // take a wrong reply for a right one: bytes that wait before a command
+    // goes out fail it unsent (StrayBytes), bytes right after a reply fail
+    // the exchange (ExtraBytes), and an identity or configuration record that
+    // is not exactly a record long, or a status record longer than one, is
+    // refused (WrongLength). Refused replies are not stored.
+    bool strictReplies = false;
     // Called after each reply has been stored, with the command it answered.
     std::function<void(quint32 command)> onReplyStored;
 
@@ -114,7 +125,12 @@ private:
     bool fail(Failure why);
     bool exchange(const std::function<void(RsDev &)> &send);
     void waitForBytes(int ms);
+    bool lineIsQuiet();
+    QByteArray takeBytesUntilQuiet();
+    bool acceptStrictly(quint32 command);
 
     Failure m_failure = Failure::None;
     int m_requestedBlock = 0;
+    int m_payloadSize = -1;
+    QByteArray m_unexpected;
 };

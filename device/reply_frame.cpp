@@ -28,3 +28,29 @@ bool containsWriteAck(const QByteArray &buffer)
 {
     return buffer.contains(WriteAck);
 }
+
+bool findFrameFollowedByMore(const QByteArray &buffer, ReplyFrame *frame, qsizetype *moreBytes)
+{
+    const int h = int(buffer.indexOf(ReplyHeader));
+    if (h < 0)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(buffer.constData());
+    // crc is the CRC of bytes h+6 .. end-1; a frame ends at `end` when it is 0.
+    quint16 crc = 0;
+    int best = -1;
+    for (qsizetype end = h + 6; end < buffer.size(); ++end) {
+        crc = crc16(crc, bytes + end, 1);
+        const int payloadSize = int(end + 1 - (h + 6)) - 2;
+        if (payloadSize < 0 || crc != 0 || end + 1 == buffer.size())
+            continue;
+        if (best != RecordSize)
+            best = payloadSize;
+    }
+    if (best < 0)
+        return false;
+    frame->header = h;
+    frame->block = uchar(buffer.at(h + 5));
+    frame->payloadSize = best;
+    *moreBytes = buffer.size() - (frame->payloadStart() + best + 2);
+    return true;
+}

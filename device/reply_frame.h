@@ -22,3 +22,10 @@ void cutToPayload(QByteArray &buffer, const ReplyFrame &frame);
 
 // The acknowledgement of setcfg and setcfs, anywhere in the buffer.
 bool containsWriteAck(const QByteArray &buffer);
+
+// A complete reply frame at the first "$Orva" that more bytes follow, as a
+// device that answers twice leaves it: the frame as findReplyFrame finds it
+// in the buffer cut after the frame, and the number of bytes after it. A
+// record-sized payload is preferred, else the longest frame. False when the
+// buffer holds no such frame.
+bool findFrameFollowedByMore(const QByteArray &buffer, ReplyFrame *frame, qsizetype *moreBytes);

@@ -2,6 +2,8 @@
 
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
+#include "json_syntax.h"
+#include "printable_text.h"
 #include "product_model.h"
 #include "readable_json.h"
 #include "route_table.h"
@@ -254,7 +256,7 @@ public:
 private:
     bool fail(const QString &path, const QString &message)
     {
-        error = path + QStringLiteral(": ") + message;
+        error = printableText(path) + QStringLiteral(": ") + message;
         return false;
     }
     bool wrongType(const QString &path, const char *expected, const QJsonValue &found)
@@ -329,12 +331,12 @@ bool Decoder::string(const QJsonValue &v, const QString &path, QString *out)
 
 bool Decoder::hex(const QJsonValue &v, const QString &path, quint32 limit, quint32 *out)
 {
-    static const QRegularExpression pattern(QStringLiteral("^0x[0-9A-Fa-f]{1,8}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9A-Fa-f]{1,8}")));
     QString text;
     if (!string(v, path, &text))
         return false;
     if (!pattern.match(text).hasMatch())
-        return fail(path, QStringLiteral("\"%1\" is not a hexadecimal number of 1 to 8 digits like 0x1FF").arg(text));
+        return fail(path, QStringLiteral("%1 is not a hexadecimal number of 1 to 8 digits like 0x1FF").arg(quotedText(text)));
     const quint32 value = text.mid(2).toUInt(nullptr, 16);
     if (value > limit)
         return fail(path, QStringLiteral("%1 is above %2").arg(hexId(value), hexId(limit)));
@@ -344,7 +346,7 @@ bool Decoder::hex(const QJsonValue &v, const QString &path, quint32 limit, quint
 
 bool Decoder::hexBytes(const QJsonValue &v, const QString &path, std::size_t size, QByteArray *out)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]*$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]*")));
     QString text;
     if (!string(v, path, &text))
         return false;
@@ -365,7 +367,7 @@ bool Decoder::channel(const QJsonValue &v, const QString &path, quint32 *code)
             return true;
         }
     }
-    return fail(path, QStringLiteral("\"%1\" is not a channel (CAN1 to CAN8)").arg(text));
+    return fail(path, QStringLiteral("%1 is not a channel (CAN1 to CAN8)").arg(quotedText(text)));
 }
 
 bool Decoder::marks(const QJsonValue &v, const QString &path, quint32 *out)
@@ -390,7 +392,7 @@ bool Decoder::header(const QJsonObject &root)
         return false;
     if (format != QLatin1String(ConfigFile::FormatName))
         return fail(QStringLiteral("format"),
-                    QStringLiteral("\"%1\" is not \"%2\"").arg(format, QLatin1String(ConfigFile::FormatName)));
+                    QStringLiteral("%1 is not \"%2\"").arg(quotedText(format), QLatin1String(ConfigFile::FormatName)));
     const QJsonValue version = root.value(QLatin1String("version"));
     if (version.isUndefined())
         return fail(QStringLiteral("version"), QStringLiteral("missing"));
@@ -415,11 +417,11 @@ bool Decoder::device(const QJsonValue &v, DecodedConfigFile *out)
             return false;
     }
     if (o.contains(QLatin1String("product_type"))) {
-        static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+        static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,8}")));
         const QString text = o.value(QLatin1String("product_type")).toString();
         if (!pattern.match(text).hasMatch())
             return fail(field(path, QStringLiteral("product_type")),
-                        QStringLiteral("\"%1\" is not a product type in hex like 0107").arg(text));
+                        QStringLiteral("%1 is not a product type in hex like 0107").arg(quotedText(text)));
         out->productType = text.toUInt(nullptr, 16);
     }
     return true;
@@ -457,8 +459,8 @@ bool Decoder::bitRates(const QJsonValue &v, CanConfig *cfg)
         if (found)
             continue;
         if (!text.startsWith(QLatin1String("0x")))
-            return fail(at, QStringLiteral("\"%1\" is neither a preset bit rate (\"5 Kbps\" to \"1000 Kbps\") "
-                                           "nor a bit-timing word in hex like 0x001C0003").arg(text));
+            return fail(at, QStringLiteral("%1 is neither a preset bit rate (\"5 Kbps\" to \"1000 Kbps\") "
+                                           "nor a bit-timing word in hex like 0x001C0003").arg(quotedText(text)));
         quint32 word = 0;
         if (!hex(text, at, 0xFFFFFFFF, &word))
             return false;
@@ -489,12 +491,12 @@ bool Decoder::routes(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *
                     box = &b;
             }
             if (!box && name == groupName(g))
-                return fail(item(groupPath, i), QStringLiteral("\"%1\" is the group's own channel; its bit belongs in "
-                                                               "opaque.route_extra_bits").arg(name));
+                return fail(item(groupPath, i), QStringLiteral("%1 is the group's own channel; its bit belongs in "
+                                                               "opaque.route_extra_bits").arg(quotedText(name)));
             if (!box)
-                return fail(item(groupPath, i), QStringLiteral("\"%1\" is not a channel (CH1 to CH4)").arg(name));
+                return fail(item(groupPath, i), QStringLiteral("%1 is not a channel (CH1 to CH4)").arg(quotedText(name)));
             if (bits & box->bit)
-                return fail(item(groupPath, i), QStringLiteral("\"%1\" is listed twice").arg(name));
+                return fail(item(groupPath, i), QStringLiteral("%1 is listed twice").arg(quotedText(name)));
             bits |= box->bit;
         }
         cfg->set_route(g, bits | opaque.routeExtra[g]);
@@ -763,6 +765,14 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
     Decoder decoder;
     if (!decoder.decode(doc.object(), out)) {
         *error = decoder.error;
+        return false;
+    }
+    // What every reader takes the same way has been decoded; the text must
+    // hold nothing that another reader could take otherwise.
+    const QString ambiguity = jsonAmbiguity(text);
+    if (!ambiguity.isEmpty()) {
+        *out = DecodedConfigFile();
+        *error = ambiguity;
         return false;
     }
     return true;

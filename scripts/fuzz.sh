@@ -13,7 +13,7 @@ cmake --build "$build" --parallel
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in fuzz_reply fuzz_payloads fuzz_rebuild fuzz_edits; do
+for target in fuzz_reply fuzz_payloads fuzz_rebuild fuzz_edits fuzz_config_file; do
     mkdir -p "$work/$target"
     cp "$root/tests/fuzz/corpus/$target/"* "$work/$target/"
     echo "== $target: ${seconds}s"

@@ -1,9 +1,7 @@
 // The zelvan-cli executable as a script runs it, against simulated devices on
 // pseudo-terminals through the real serial stack: what it prints, where, and
 // with which exit code, and what the devices hold and received afterwards.
-#include "config_file.h"
-#include "filter_lists_of.h"
-#include "sim_device.h"
+#include "cli_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,94 +13,6 @@
 #include <array>
 #include <memory>
 #include <vector>
-
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(ZELVAN_CLI_PATH), arguments);
-    if (!process.waitForStarted(10000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-const QStringList Upload = QStringList{"getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);
-const QStringList Download = SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"};
-
-// What a device holds.
-struct DeviceContent
-{
-    QByteArray config;
-    QByteArray image;
-};
-
-// A device as a download of these lists leaves it: tables sorted at the front
-// of the filter memory, erased words after them.
-DeviceContent downloaded(CanConfig cfg, const FilterLists &lists)
-{
-    FilterImage image;
-    image.fill(0xFF);
-    lists.pack(image);
-    cfg.setU32(CanConfig::SffStart, 0xFFFFFFFF);
-    cfg.encodeLayout(lists.counts());
-    return {cfg.toByteArray(), image.toByteArray()};
-}
-
-CanConfig factoryRecord()
-{
-    CanConfig cfg;
-    cfg.assign(SimDevice::factoryConfigRecord());
-    return cfg;
-}
-
-// Something in every field and every table, including values editing never writes.
-DeviceContent editedDevice()
-{
-    CanConfig cfg = factoryRecord();
-    cfg.set_bit_timing(0, 0x001C0001);
-    cfg.set_bit_timing(2, 0x12345678);
-    cfg.set_route(0, 0x1A);   // CH2, CH4 and bit 4 outside the matrix
-    cfg.set_route(3, 0x00);
-    cfg.set_filter_mode(4);   // on, but not the 0 the window writes
-    return downloaded(cfg, listsOf({0x2C56, 0x0923, 0xF7FF, 0x17FF}, {0x090009FF, 0xFFFF0000},
-                                   {0x38FEF100, 0x00000100, 0xE0000001},
-                                   {0x00000200, 0x00000100, 0x00000100, 0x00000400, 0x12345678}));
-}
-
-QByteArray sampleFile()
-{
-    const DeviceContent device = editedDevice();
-    CanConfig cfg;
-    cfg.assign(device.config);
-    FilterImage image;
-    image.assign(device.image);
-    FilterLists lists;
-    lists.rebuild(image, cfg);
-    SysInfoRecord info;
-    info.setU32(SysInfoRecord::ProductType, ProductFourChannel);
-    return encodeConfigFile(cfg, lists, info);
-}
-}
-
-Q_DECLARE_METATYPE(DeviceContent)
 
 // What a device of a run over several ports is made to do.
 enum class DeviceFault { None, Silent, NoAckFromBlock7, HoldsSomethingElse };

@@ -472,6 +472,9 @@ private slots:
         QTest::newRow("short block")
             << SimSetup([](SimDevice &s) { s.setShortPayload(100); })
             << frames::getcfs(2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
+        QTest::newRow("long block")
+            << SimSetup([](SimDevice &s) { s.setLongPayload(4); })
+            << frames::getcfs(2) << ReplyHeader + char(2) + block(knownImage, 2) + QByteArray(4, char(0xA5)) << "msb first";
         QTest::newRow("empty payload")
             << SimSetup([](SimDevice &s) { s.setShortPayload(0); })
             << frames::getsystat() << ReplyHeader + char(0) << "msb first";
@@ -510,6 +513,46 @@ private slots:
         }
     }
 
+    void bytesFollowTheAnswer_data()
+    {
+        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("minimumGapMs");   // between the answer and what follows it
+
+        const QByteArray config = reply(0, knownConfig);
+        const QByteArray data = filledRecord(FilterBlockSize, char(0x5A));
+        QTest::newRow("doubled reply")
+            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}); }) << frames::getcfg() << config << config << 0;
+        QTest::newRow("doubled reply after a pause")
+            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}, 200); }) << frames::getcfg() << config << config
+            << 150;
+        QTest::newRow("stray acknowledgement after a reply")
+            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdGetCfg}); }) << frames::getcfg() << config << WriteAck << 0;
+        QTest::newRow("stray acknowledgement after an acknowledgement")
+            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdSetCfs}, 200); }) << setcfs(data, 3) << WriteAck << WriteAck
+            << 150;
+    }
+
+    void bytesFollowTheAnswer()
+    {
+        QFETCH(SimSetup, setup);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, after);
+        QFETCH(int, minimumGapMs);
+        loadKnownRecords();
+        setup(*sim);
+
+        QCOMPARE(exchange(frame, int(answer.size())).toHex(' '), answer.toHex(' '));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(line->read(int(after.size()), 1000).toHex(' '), after.toHex(' '));
+        QVERIFY2(clock.elapsed() >= minimumGapMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(line->readFor(100), QByteArray());
+    }
+
     void faultTouchesOnlyTheChosenCommands_data()
     {
         QTest::addColumn<SimSetup>("setup");
@@ -521,6 +564,9 @@ private slots:
         QTest::newRow("wrong block") << SimSetup([=](SimDevice &s) { s.setWrongBlock(1, getcfsOnly); });
         QTest::newRow("short payload") << SimSetup([=](SimDevice &s) { s.setShortPayload(5, getcfsOnly); });
         QTest::newRow("foreign payload") << SimSetup([=](SimDevice &s) { s.setForeignPayload(CmdGetSystat, getcfsOnly); });
+        QTest::newRow("long payload") << SimSetup([=](SimDevice &s) { s.setLongPayload(5, getcfsOnly); });
+        QTest::newRow("doubled reply") << SimSetup([=](SimDevice &s) { s.setDoubledReply(getcfsOnly); });
+        QTest::newRow("stray acknowledgement") << SimSetup([=](SimDevice &s) { s.setStrayAck(getcfsOnly); });
         QTest::newRow("endless stream") << SimSetup([=](SimDevice &s) { s.setEndlessStream(true, getcfsOnly); });
         QTest::newRow("vanish") << SimSetup([=](SimDevice &s) { s.setVanishOn(getcfsOnly); });
     }
@@ -535,8 +581,9 @@ private slots:
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 1);
         QCOMPARE(exchange(setcfs(data, 3), AckSize), WriteAck);
 
+        // One byte beyond the reply, so that bytes after a whole reply show too.
         line->send(frames::getcfs(3));
-        const QByteArray answer = line->read(ReplySize, QuietMs);
+        const QByteArray answer = line->read(ReplySize + 1, QuietMs);
         QVERIFY(answer != reply(3, data));
     }
 

@@ -22,7 +22,8 @@ bool parseNumber(const QString &text, quint32 *value)
 
 bool parseVersion(const QString &text, quint8 version[3])
 {
-    static const QRegularExpression pattern(QStringLiteral("^v?(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("v?([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;

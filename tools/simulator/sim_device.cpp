@@ -255,6 +255,8 @@ bool SimDevice::handleDueFrames(SimClock::time_point now)
                 const int end = size * (i + 1) / pieces;
                 m_output.enqueue(reaction.bytes.mid(begin, end - begin), i == 0 ? 0ms : pause, now);
             }
+            if (!reaction.later.isEmpty())
+                m_output.enqueue(reaction.later, std::chrono::milliseconds(reaction.laterPauseMs), now);
             break;
         }
         case Reaction::StartEndlessStream:
@@ -565,6 +567,27 @@ void SimDevice::setShortPayload(int length, CommandSet only)
     const bool on = length >= 0 && length < RecordSize;
     m_faults.shortPayload = on ? only : CommandSet();
     m_faults.shortLength = on ? length : RecordSize;
+}
+
+void SimDevice::setLongPayload(int extra, CommandSet only)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.longPayload = extra > 0 ? only : CommandSet();
+    m_faults.extraLength = std::max(extra, 0);
+}
+
+void SimDevice::setDoubledReply(CommandSet only, int pauseMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.doubled = only;
+    m_faults.doubledPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
+}
+
+void SimDevice::setStrayAck(CommandSet only, int pauseMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.strayAck = only;
+    m_faults.strayPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
 }
 
 void SimDevice::setForeignPayload(Command source, CommandSet only)

@@ -105,7 +105,13 @@ public:
     void setVanishOn(CommandSet which);
     void setWrongBlock(int offset, CommandSet only = CommandSet::all());     // block byte + offset; 0: off
     void setShortPayload(int length, CommandSet only = CommandSet::all());   // payload of `length` bytes; outside 0..127: off
+    void setLongPayload(int extra, CommandSet only = CommandSet::all());     // payload + `extra` bytes; <= 0: off
     void setForeignPayload(Command source, CommandSet only);                 // payload of `source`; empty set: off
+    // The whole answer once more, `pauseMs` after the first (< 1000). Empty set: off.
+    void setDoubledReply(CommandSet only, int pauseMs = 0);
+    // An acknowledgement "$OK\r\n" that answers nothing, `pauseMs` after the
+    // answer (< 1000), also after a read reply. Empty set: off.
+    void setStrayAck(CommandSet only, int pauseMs = 0);
     void setAnswerLimit(int count, CommandSet only = CommandSet::all());     // answer `count` more commands, then none; < 0: off
     void clearFaults();
 

@@ -27,6 +27,15 @@ struct SimFaults
     CommandSet shortPayload;    // payload cut to a length (CRC still valid)
     int shortLength = RecordSize;
 
+    CommandSet longPayload;     // payload lengthened by some bytes (CRC still valid)
+    int extraLength = 0;
+
+    CommandSet doubled;         // the whole answer once more, after a pause
+    int doubledPauseMs = 0;
+
+    CommandSet strayAck;        // an acknowledgement nobody asked for, after the answer and a pause
+    int strayPauseMs = 0;
+
     CommandSet foreignPayload;  // payload of another command (CRC still valid)
     Command payloadSource = CmdGetSystat;
 

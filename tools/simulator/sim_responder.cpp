@@ -66,6 +66,8 @@ QByteArray readAnswer(const CommandFrame &frame, const SimRecords &records, cons
     }
     if (faults.shortPayload.contains(frame.code))
         payload.truncate(faults.shortLength);
+    if (faults.longPayload.contains(frame.code))
+        payload += QByteArray(faults.extraLength, char(0xA5));
     return replyFrame(frame, payload, faults);
 }
 
@@ -120,6 +122,18 @@ Reaction respond(const CommandFrame &frame, SimRecords &records, SimFaults &faul
     if (faults.split.contains(frame.code)) {
         reaction.pieces = faults.splitPieces;
         reaction.pauseMs = faults.splitPauseMs;
+    }
+    if (faults.doubled.contains(frame.code)) {
+        reaction.later = reaction.bytes;
+        reaction.laterPauseMs = faults.doubledPauseMs;
+    } else if (faults.strayAck.contains(frame.code)) {
+        reaction.later = WriteAck;
+        reaction.laterPauseMs = faults.strayPauseMs;
+    }
+    // Without a pause the extra bytes go out in the same write as the answer.
+    if (reaction.laterPauseMs == 0 && reaction.pieces <= 1) {
+        reaction.bytes += reaction.later;
+        reaction.later.clear();
     }
     return reaction;
 }

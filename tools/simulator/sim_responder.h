@@ -24,6 +24,8 @@ struct Reaction
     QByteArray bytes;   // Send: the whole answer
     int pieces = 1;     // Send: split into this many pieces
     int pauseMs = 0;    //       with this pause between them
+    QByteArray later;   // Send: more bytes after the answer
+    int laterPauseMs = 0;
 };
 
 // Carries out `frame` on `records` (writes are stored) and works out the

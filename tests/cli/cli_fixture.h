@@ -1,0 +1,103 @@
+#pragma once
+
+// What the zelvan-cli tests share: running the real executable, and the
+// device contents and files they use.
+#include "config_file.h"
+#include "filter_lists_of.h"
+#include "sim_device.h"
+
+#include <QMetaType>
+#include <QProcess>
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs zelvan-cli with `input` on its standard input; its standard output
+// goes to `outputFile` when one is given.
+inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {}, const QString &outputFile = {})
+{
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(QStringLiteral(ZELVAN_CLI_PATH), arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+inline const QStringList Upload = QStringList{"getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);
+inline const QStringList Download = SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"};
+
+// What a device holds.
+struct DeviceContent
+{
+    QByteArray config;
+    QByteArray image;
+};
+Q_DECLARE_METATYPE(DeviceContent)
+
+// A device as a download of these lists leaves it: tables sorted at the front
+// of the filter memory, erased words after them.
+inline DeviceContent downloaded(CanConfig cfg, const FilterLists &lists)
+{
+    FilterImage image;
+    image.fill(0xFF);
+    lists.pack(image);
+    cfg.setU32(CanConfig::SffStart, 0xFFFFFFFF);
+    cfg.encodeLayout(lists.counts());
+    return {cfg.toByteArray(), image.toByteArray()};
+}
+
+inline CanConfig factoryRecord()
+{
+    CanConfig cfg;
+    cfg.assign(SimDevice::factoryConfigRecord());
+    return cfg;
+}
+
+// Something in every field and every table, including values editing never writes.
+inline DeviceContent editedDevice()
+{
+    CanConfig cfg = factoryRecord();
+    cfg.set_bit_timing(0, 0x001C0001);
+    cfg.set_bit_timing(2, 0x12345678);
+    cfg.set_route(0, 0x1A);   // CH2, CH4 and bit 4 outside the matrix
+    cfg.set_route(3, 0x00);
+    cfg.set_filter_mode(4);   // on, but not the 0 the window writes
+    return downloaded(cfg, listsOf({0x2C56, 0x0923, 0xF7FF, 0x17FF}, {0x090009FF, 0xFFFF0000},
+                                   {0x38FEF100, 0x00000100, 0xE0000001},
+                                   {0x00000200, 0x00000100, 0x00000100, 0x00000400, 0x12345678}));
+}
+
+// The file `read` writes for a device holding `device`.
+inline QByteArray fileOf(const DeviceContent &device)
+{
+    CanConfig cfg;
+    cfg.assign(device.config);
+    FilterImage image;
+    image.assign(device.image);
+    FilterLists lists;
+    lists.rebuild(image, cfg);
+    SysInfoRecord info;
+    info.setU32(SysInfoRecord::ProductType, ProductFourChannel);
+    return encodeConfigFile(cfg, lists, info);
+}
+
+inline QByteArray sampleFile()
+{
+    return fileOf(editedDevice());
+}
