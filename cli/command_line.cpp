@@ -30,22 +30,28 @@ const SubcommandEntry Subcommands[] = {
      "Shows each channel's controller flags and error counters: RBS receive buffer status, DOS data overrun, TBS "
      "transmit buffer status, TCS transmission complete, RS receive status, TS transmit status, ES error status, "
      "BS bus status (1 set, 0 clear), RxERR and TxERR the receive and transmit error counters."},
+    {"ports", Subcommand::Ports,
+     "Lists the serial ports present, to tell which one the device is on: name, path, description, manufacturer, "
+     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port."},
 };
 
 const char ToolDescription[] =
     "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a serial port.\n"
     "\n"
-    "Commands (each takes --port PORT; zelvan-cli COMMAND --help for more):\n"
+    "Commands (each but ports takes --port PORT; zelvan-cli COMMAND --help for more):\n"
     "  info     the device's identity\n"
     "  read     the whole configuration into a configuration file\n"
     "  write    a configuration file into the device, verified\n"
     "  reset    the factory settings (needs --yes)\n"
     "  status   each channel's controller flags and error counters\n"
+    "  ports    the serial ports present, with what the system tells about each\n"
     "\n"
     "Exit codes: 0 done; 1 port, device or transfer failure; 2 wrong command line;\n"
     "3 invalid configuration file (nothing sent); 4 the device holds something other\n"
     "than what was written; 5 reset without --yes (nothing sent); 6 a local file\n"
-    "could not be read or written.";
+    "could not be read or written; 128 + n ended by signal n (130 SIGINT, 143 SIGTERM,\n"
+    "129 SIGHUP), with the port closed; a write so ended may leave a partial\n"
+    "configuration in the device.";
 
 ParsedCommandLine usageError(const QString &message)
 {
@@ -79,11 +85,14 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(entry.description));
     const QCommandLineOption help = parser.addHelpOption();
+    const bool needsPort = entry.command != Subcommand::Ports;
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port: a name such as ttyUSB0, or a path such as "
                                                  "/dev/ttyUSB0."),
                                   QStringLiteral("port"));
-    parser.addOption(port);
+    if (needsPort)
+        parser.addOption(port);
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints one JSON document instead of text."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms the reset."));
     const QCommandLineOption watch(QStringLiteral("watch"),
                                    QStringLiteral("Reads the status again every <seconds> (decimals allowed), each "
@@ -106,6 +115,7 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         break;
     case Subcommand::Reset: parser.addOption(yes); break;
     case Subcommand::Status: parser.addOptions({watch, count}); break;
+    case Subcommand::Ports: parser.addOption(json); break;
     case Subcommand::Info: break;
     }
 
@@ -120,12 +130,14 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         return usageError(QStringLiteral("%1: unexpected argument \"%2\"%3").arg(name, positional.at(maxPositional), tryHelp));
     if (entry.command == Subcommand::Write && positional.isEmpty())
         return usageError(name + QStringLiteral(": the configuration file to write is missing") + tryHelp);
-    if (!parser.isSet(port) || parser.value(port).isEmpty())
+    if (needsPort && (!parser.isSet(port) || parser.value(port).isEmpty()))
         return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
 
     Invocation invocation;
     invocation.command = entry.command;
-    invocation.port = parser.value(port);
+    if (needsPort)
+        invocation.port = parser.value(port);
+    invocation.json = entry.command == Subcommand::Ports && parser.isSet(json);
     invocation.file = positional.value(0);
     invocation.confirmed = entry.command == Subcommand::Reset && parser.isSet(yes);
     if (entry.command == Subcommand::Status) {
@@ -159,7 +171,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(QLatin1String(ToolDescription));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info, read, write, reset or status."),
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info, read, write, reset, status or ports."),
                                  QStringLiteral("command [command options]"));
     // Everything after the command word belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -179,7 +191,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         if (words.first() == QLatin1String(entry.name))
             return parseSubcommand(entry, program, words.mid(1));
     }
-    return usageError(QStringLiteral("unknown command \"%1\"; the commands are info, read, write, reset and status; "
+    return usageError(QStringLiteral("unknown command \"%1\"; the commands are info, read, write, reset, status and ports; "
                                      "try zelvan-cli --help")
                           .arg(words.first()));
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Subcommand { Info, Read, Write, Reset, Status };
+enum class Subcommand { Info, Read, Write, Reset, Status, Ports };
 
 // One run of the tool, as the command line asks for it.
 struct Invocation
@@ -14,6 +14,7 @@ struct Invocation
     bool confirmed = false;  // reset --yes
     int watchMs = 0;         // status: pause between readings; 0 reads once
     int count = 0;           // status: number of readings when watching; 0 until interrupted
+    bool json = false;       // ports: one JSON document instead of text
 };
 
 struct ParsedCommandLine

@@ -35,7 +35,7 @@ class DeviceSession
 {
 public:
     // Why the last receive() failed.
-    enum class Failure { None, NoLink, Silence, Overrun, BadBlock };
+    enum class Failure { None, NoLink, Silence, Overrun, BadBlock, LinkLost, Interrupted };
 
     // Bounds of one reply wait.
     struct Limits
@@ -53,7 +53,8 @@ public:
     DeviceSession &operator=(const DeviceSession &) = delete;
 
     // Drops any link, then creates one for the port and opens it. When the port
-    // does not open the unopened link is kept and false is returned.
+    // does not open the unopened link is kept and false is returned;
+    // dev->openFailure() says why.
     bool openLink(const QString &portName);
     void closeLink();
 
@@ -112,6 +113,7 @@ public:
 
 private:
     bool fail(Failure why);
+    bool linkDown();
     bool exchange(const std::function<void(RsDev &)> &send);
     void waitForBytes(int ms);
 
