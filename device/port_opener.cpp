@@ -1,4 +1,5 @@
 #include "port_opener.h"
+#include "port_list.h"
 #include "port_lock.h"
 
 #include <QFileInfo>
@@ -26,9 +27,14 @@ QString resolveDevicePath(const QString &portName)
 
 bool otherNameLocked(const QString &chosenPath, const QString &devicePath)
 {
-    if (QFileInfo(chosenPath).absoluteFilePath() == devicePath)
-        return false;
-    return lockFileHolder(serialLockFilePath(chosenPath)).running;
+    QStringList names = linksTo(devicePath);
+    names << QFileInfo(chosenPath).absoluteFilePath();
+    names.removeAll(devicePath);
+    for (const QString &name : std::as_const(names)) {
+        if (lockFileHolder(serialLockFilePath(name)).running)
+            return true;
+    }
+    return false;
 }
 
 PortOpenFailure diagnoseOpenFailure(const QSerialPort &port, const QString &devicePath)

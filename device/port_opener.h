@@ -29,8 +29,9 @@ QString systemLocationOf(const QString &portName);
 QString resolveDevicePath(const QString &portName);
 
 // True when the lock file of another name of the device (`chosenPath`, the
-// path the user gave) is held by a running program: one that opened the
-// device under that name. This link itself always locks `devicePath`.
+// path the user gave, or a /dev/serial/by-id link) is held by a running
+// program: one that opened the device under that name. This program itself
+// always locks `devicePath`.
 bool otherNameLocked(const QString &chosenPath, const QString &devicePath);
 
 // Why `port`, opened on `devicePath`, did not open: read from the device
