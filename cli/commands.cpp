@@ -244,5 +244,5 @@ int runCommand(const Invocation &invocation)
 int runSubcommand(const Invocation &invocation)
 {
     const int code = runCommand(invocation);
-    return code == ExitDeviceFailure && StopSignals::requested() ? StopSignals::exitCode() : code;
+    return code == ExitDeviceFailure && StopSignals::requested() ? ExitInterrupted + StopSignals::received() : code;
 }

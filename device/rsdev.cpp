@@ -90,7 +90,6 @@ void RsDev::checkForLoss(QSerialPort::SerialPortError error)
     // port closes from the event loop, and whoever waits for a reply closes it
     // at once (DeviceSession).
     QMetaObject::invokeMethod(this, &RsDev::closeLostPort, Qt::QueuedConnection);
-    emit linkLost();
 }
 
 void RsDev::closeLostPort()

@@ -41,9 +41,6 @@ public:
     qint64 bytesSent() const { return m_bytesSent; }
     qint64 bytesReceived() const { return m_bytesReceived; }
 
-signals:
-    void linkLost();
-
 private:
     void send(const QByteArray &frame, Command command);
     void checkForLoss(QSerialPort::SerialPortError error);

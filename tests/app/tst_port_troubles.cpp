@@ -6,7 +6,6 @@
 #include "sim_device.h"
 #include "window_driver.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -145,11 +144,10 @@ private slots:
         QCOMPARE(driver.dialogs().texts(), QStringList());
         QCOMPARE(lineEdit("lineEdit_CH1_RxERR"), QStringLiteral("7"));
 
+        // The next exchange fails at once: on the lost link, not after a second of silence.
         driver.widget<QPushButton>("btn_stopfresh")->click();
-        QElapsedTimer clock;
-        clock.start();
         driver.widget<QPushButton>("btn_upload")->click();
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(session().lastFailure(), DeviceSession::Failure::LinkLost);
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         driver.dialogs().clear();
         driver.widget<QPushButton>("btn_download")->click();

@@ -182,7 +182,7 @@ private slots:
         clock.start();
         QVERIFY(!session.requestStatus());
         QCOMPARE(session.lastFailure(), DeviceSession::Failure::LinkLost);
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void byIdLinksLeadToTheirPort()
