@@ -140,7 +140,7 @@ private slots:
         // Closed on the port's error; the automatic refresh stays silent, as it
         // is for any failed refresh, and keeps the last values.
         QVERIFY(session().dev && !session().dev->isOpen());
-        QVERIFY(!QFile::exists(serialLockFilePath(sim().slavePath())));
+        QVERIFY(!PortTrouble::lockFileNames(sim().slavePath(), QCoreApplication::applicationPid()));
         QCOMPARE(driver.dialogs().texts(), QStringList());
         QCOMPARE(lineEdit("lineEdit_CH1_RxERR"), QStringLiteral("7"));
 

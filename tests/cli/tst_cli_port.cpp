@@ -198,6 +198,8 @@ private slots:
         watch.start(Cli, {"status", "-p", sim->portPath(), "--watch", "0.1"});
         QVERIFY(watch.waitForStarted());
         QVERIFY(sim->waitForCommands(3, 10000));   // getsysinfo and two readings
+        QVERIFY(PortTrouble::lockFileNames(sim->slavePath(), watch.processId()));
+        const qint64 pid = watch.processId();
         sim->vanishNow();
         const CliRun run = finish(watch);
         QCOMPARE(run.exitCode, 1);
@@ -205,7 +207,7 @@ private slots:
                  QStringLiteral("zelvan-cli: the device on %1 went away: the port hung up (unplugged?)\n")
                      .arg(sim->portPath()));
         QVERIFY(run.out.contains("CH1"));
-        QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+        QVERIFY(!PortTrouble::lockFileNames(sim->slavePath(), pid));
     }
 
     void writeInterrupted_data()

@@ -165,14 +165,13 @@ private slots:
         DeviceSession session;
         QVERIFY(session.openLink(link()));
         QVERIFY(session.requestSysInfo());
-        const QString lockFile = serialLockFilePath(sim.slavePath());
-        QVERIFY(QFile::exists(lockFile));
+        QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
         sim.vanishNow();
 
         // The event loop sees the hang-up; afterwards the process is idle.
         QTRY_VERIFY(!session.dev->isOpen());
         QVERIFY(session.dev->isLost());
-        QVERIFY(!QFile::exists(lockFile));
+        QVERIFY(!PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
         const double cpuBefore = PortTrouble::processCpuSeconds();
         QTest::qWait(2000);
         const double cpuUsed = PortTrouble::processCpuSeconds() - cpuBefore;

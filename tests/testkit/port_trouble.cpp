@@ -87,6 +87,12 @@ bool openToEveryone(const QString &devicePath)
     return ::chmod(QFile::encodeName(devicePath).constData(), 0666) == 0;
 }
 
+bool lockFileNames(const QString &devicePath, qint64 pid)
+{
+    const LockFileHolder holder = lockFileHolder(serialLockFilePath(devicePath));
+    return holder.exists && holder.pid == pid;
+}
+
 double processCpuSeconds()
 {
     timespec used{};

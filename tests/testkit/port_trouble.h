@@ -38,6 +38,10 @@ QString leaveStaleLockFile(const QString &devicePath);
 // Lets everyone open the device (the tests' pseudo-terminals are root's).
 bool openToEveryone(const QString &devicePath);
 
+// Whether the device's lock file names this process. After the device went
+// away another test may get the same pseudo-terminal number and lock it.
+bool lockFileNames(const QString &devicePath, qint64 pid);
+
 // CPU time this process has used, in seconds.
 double processCpuSeconds();
 
