@@ -5,6 +5,7 @@
 #include "filter_page.h"
 #include "messages.h"
 #include "port_list.h"
+#include "port_texts.h"
 #include "route_table.h"
 #include "status_page.h"
 
@@ -120,7 +121,10 @@ void Pelo::reset_ui()
 
     ui.comboBox_port->clear();
     ui.comboBox_port->addItem(tr("Choose the port..."));
-    ui.comboBox_port->addItems(list_ports());
+    for (const PortDetails &port : list_port_details()) {
+        ui.comboBox_port->addItem(port.name);
+        ui.comboBox_port->setItemData(ui.comboBox_port->count() - 1, portToolTip(port), Qt::ToolTipRole);
+    }
 
     ui.btn_download->setEnabled(false);
     ui.btn_upload->setEnabled(false);
@@ -214,7 +218,7 @@ void Pelo::connect_port()
         return;
     }
     if (!session.openLink(ui.comboBox_port->currentText())) {
-        Messages::information(this, tr("Other program is using the selected communication port"));
+        Messages::information(this, openFailureText(session.dev->openFailure(), ui.comboBox_port->currentText()));
         return;
     }
     bool identified = false;

@@ -1,5 +1,6 @@
 #include "startup.h"
 #include "port_list.h"
+#include "stop_on_signal.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -10,4 +11,5 @@ void prepareApplication(const QApplication &app)
     if (QStyle *style = QStyleFactory::create(QStringLiteral("macintosh")))
         QApplication::setStyle(style);
     add_port_names(app.arguments().mid(1));
+    quitOnStopSignal();
 }

@@ -35,6 +35,9 @@ const SubcommandEntry Subcommands[] = {
      "BS bus status (1 set, 0 clear), RxERR and TxERR the receive and transmit error counters. --json prints each "
      "reading as one line of JSON with an ISO 8601 time: {\"time\", \"port\", \"channels\": [{\"channel\": \"CH1\", "
      "\"RBS\": 0, ..., \"RxERR\": 0, \"TxERR\": 0}, ...]}, null where a short reply left a channel out."},
+    {"ports", Subcommand::Ports,
+     "Lists the serial ports present, to tell which one the device is on: name, path, description, manufacturer, "
+     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port."},
     {"bit-timing", Subcommand::BitTiming,
      "Decodes a channel's bit-timing word (as the Custom field shows it, e.g. 001C0003) at the 16 MHz CAN clock: "
      "bit rate, sample point, time quanta, prescaler, SJW, sampling and the matching preset; or says why the word "
@@ -47,12 +50,13 @@ const SubcommandEntry Subcommands[] = {
 const char ToolDescription[] =
     "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a serial port.\n"
     "\n"
-    "Commands (the device commands take --port PORT; zelvan-cli help COMMAND for more):\n"
+    "Commands (info, read, write, reset and status take --port PORT; zelvan-cli help COMMAND for more):\n"
     "  info        the device's identity\n"
     "  read        the whole configuration into a configuration file\n"
     "  write       a configuration file into the device, verified\n"
     "  reset       the factory settings (needs --yes)\n"
     "  status      each channel's controller flags and error counters\n"
+    "  ports       the serial ports present, with what the system tells about each\n"
     "  bit-timing  decode a bit-timing word, or find the words for a bit rate\n"
     "  help        this text, or a command's\n"
     "\n"
@@ -73,7 +77,9 @@ const char ToolDescription[] =
     "(also a bit-timing word that cannot be valid, or a bit rate no word reaches);\n"
     "3 invalid configuration file (nothing sent); 4 the device holds something other\n"
     "than what was written; 5 reset without --yes (nothing sent); 6 a local file\n"
-    "could not be read or written.";
+    "could not be read or written; 128 + n ended by signal n (130 SIGINT, 143 SIGTERM,\n"
+    "129 SIGHUP), with the port closed; a write so ended may leave a partial\n"
+    "configuration in the device.";
 
 ParsedCommandLine usageError(const QString &message)
 {
@@ -116,18 +122,21 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(entry.description));
     const QCommandLineOption help = parser.addHelpOption();
+    const bool needsPort = entry.command != Subcommand::Ports && entry.command != Subcommand::BitTiming;
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port: a name such as ttyUSB0, or a path such as "
                                                  "/dev/ttyUSB0."),
                                   QStringLiteral("port"));
     const bool servesSeveral = entry.command == Subcommand::Write || entry.command == Subcommand::Info;
-    if (entry.command != Subcommand::BitTiming)
+    if (needsPort)
         parser.addOption(servesSeveral ? QCommandLineOption(port.names(),
                                                             port.description() + QStringLiteral(" Give it several times "
                                                                                                 "to serve several devices at once."),
                                                             port.valueName())
                                        : port);
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON, one object per line."));
+    const QCommandLineOption json(QStringLiteral("json"), entry.command == Subcommand::Ports
+                                                              ? QStringLiteral("Prints one JSON document instead of text.")
+                                                              : QStringLiteral("Prints JSON, one object per line."));
     const QCommandLineOption bitRate(QStringLiteral("bitrate"),
                                      QStringLiteral("Lists the words for this bit rate in bit/s (83333, 83333.33, "
                                                     "83.333k, 1M)."),
@@ -166,6 +175,7 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
     case Subcommand::Reset: parser.addOption(yes); break;
     case Subcommand::Status: parser.addOptions({watch, count, json}); break;
     case Subcommand::Info: parser.addOption(json); break;
+    case Subcommand::Ports: parser.addOption(json); break;
     case Subcommand::BitTiming:
         parser.addPositionalArgument(QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."),
                                      QStringLiteral("[word]"));
@@ -195,16 +205,20 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         parsed.invocation = invocation;
         return parsed;
     }
-    invocation.ports = parser.values(port);
-    if (invocation.ports.isEmpty() || invocation.ports.contains(QString()))
-        return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
-    if (invocation.ports.size() > 1 && !servesSeveral)
-        return usageError(name + QStringLiteral(": --port is given %1 times; only write and info serve several "
-                                                "devices").arg(invocation.ports.size()) + tryHelp);
-    if (invocation.ports.removeDuplicates() > 0)
-        return usageError(name + QStringLiteral(": a port is given twice") + tryHelp);
-    invocation.port = invocation.ports.first();
-    invocation.json = (entry.command == Subcommand::Info || entry.command == Subcommand::Status) && parser.isSet(json);
+    if (needsPort) {
+        invocation.ports = parser.values(port);
+        if (invocation.ports.isEmpty() || invocation.ports.contains(QString()))
+            return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
+        if (invocation.ports.size() > 1 && !servesSeveral)
+            return usageError(name + QStringLiteral(": --port is given %1 times; only write and info serve several "
+                                                    "devices").arg(invocation.ports.size()) + tryHelp);
+        if (invocation.ports.removeDuplicates() > 0)
+            return usageError(name + QStringLiteral(": a port is given twice") + tryHelp);
+        invocation.port = invocation.ports.first();
+    }
+    invocation.json = (entry.command == Subcommand::Info || entry.command == Subcommand::Status
+                       || entry.command == Subcommand::Ports)
+        && parser.isSet(json);
     invocation.file = positional.value(0);
     invocation.confirmed = entry.command == Subcommand::Reset && parser.isSet(yes);
     if (entry.command == Subcommand::Status) {
@@ -242,7 +256,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port, for the command that follows."),
                                   QStringLiteral("port"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON output, for info and status."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON output, for info, status and ports."));
     parser.addOptions({port, json});
     QStringList commandNames;
     for (const SubcommandEntry &entry : Subcommands)

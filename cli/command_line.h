@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Subcommand { Info, Read, Write, Reset, Status, BitTiming };
+enum class Subcommand { Info, Read, Write, Reset, Status, Ports, BitTiming };
 
 // One run of the tool, as the command line asks for it.
 struct Invocation
@@ -13,7 +13,7 @@ struct Invocation
     Subcommand command = Subcommand::Info;
     QString port;            // the first of `ports`
     QStringList ports;       // write and info: every --port given, each a device to serve at once
-    bool json = false;       // info, status: JSON output
+    bool json = false;       // info, status, ports: JSON output
     QString file;            // read: output ("" or "-": standard output); write: input ("-": standard input)
     bool confirmed = false;  // reset --yes
     int watchMs = 0;         // status: pause between readings; 0 reads once

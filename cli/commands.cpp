@@ -8,14 +8,16 @@
 #include "file_io.h"
 #include "json_output.h"
 #include "parallel_run.h"
+#include "port_messages.h"
+#include "ports_command.h"
 #include "product_model.h"
 #include "progress_line.h"
 #include "status_table.h"
+#include "stop_signals.h"
 #include "transfer_text.h"
 #include "verify.h"
 
 #include <QDateTime>
-#include <QThread>
 
 namespace {
 const char PartialWarning[] =
@@ -27,10 +29,15 @@ bool identify(DeviceSession &session, const QString &port)
     // A script acts on what this tool reports, so no reply is stretched to fit.
     session.strictReplies = true;
     if (!session.openLink(port)) {
-        printError(QStringLiteral("cannot open port %1: %2").arg(port, session.dev->errorString()));
+        printError(openFailureMessage(session.dev->openFailure(), port));
         return false;
     }
     if (!session.requestSysInfo()) {
+        if (session.lastFailure() == DeviceSession::Failure::Interrupted) {
+            printError(QStringLiteral("%1 while asking the device on %2 who it is")
+                           .arg(failureReason(session), port));
+            return false;
+        }
         printError(QStringLiteral("the device on %1 did not identify itself (%2)")
                        .arg(port, failureReason(session)));
         return false;
@@ -240,8 +247,10 @@ int runStatus(const Invocation &invocation)
     const bool watching = invocation.watchMs > 0;
     for (int reading = 1;; ++reading) {
         if (!session.requestStatus()) {
-            printError(QStringLiteral("the status could not be read (%1)")
-                           .arg(failureReason(session)));
+            if (session.lastFailure() == DeviceSession::Failure::LinkLost)
+                printError(QStringLiteral("the device on %1 went away: the port hung up (unplugged?)").arg(invocation.port));
+            else
+                printError(QStringLiteral("the status could not be read (%1)").arg(failureReason(session)));
             return ExitDeviceFailure;
         }
         QString text = statusTable(session.status, channels);
@@ -255,12 +264,14 @@ int runStatus(const Invocation &invocation)
             return ExitFileError;
         if (!watching || reading == invocation.count)
             return ExitOk;
-        QThread::msleep(static_cast<unsigned long>(invocation.watchMs));
+        if (!StopSignals::sleep(invocation.watchMs)) {
+            printError(interruptionText());
+            return ExitDeviceFailure;
+        }
     }
 }
-}
 
-int runSubcommand(const Invocation &invocation)
+int runCommand(const Invocation &invocation)
 {
     switch (invocation.command) {
     case Subcommand::Info: return runInfo(invocation);
@@ -268,7 +279,17 @@ int runSubcommand(const Invocation &invocation)
     case Subcommand::Write: return runWrite(invocation);
     case Subcommand::Reset: return runReset(invocation);
     case Subcommand::Status: return runStatus(invocation);
+    case Subcommand::Ports: return runPorts(invocation.json);
     case Subcommand::BitTiming: return runBitTiming(invocation.bitTiming);
     }
     return ExitUsage;
+}
+}
+
+// A command that a stop signal cut short has said so and where; its port is
+// closed and unlocked by the time it returns.
+int runSubcommand(const Invocation &invocation)
+{
+    const int code = runCommand(invocation);
+    return code == ExitDeviceFailure && StopSignals::requested() ? ExitInterrupted + StopSignals::received() : code;
 }

@@ -9,4 +9,8 @@ enum ExitCode : int {
     ExitVerifyMismatch = 4,   // the device acknowledged the write but holds something else
     ExitNotConfirmed = 5,     // reset without --yes; nothing was sent
     ExitFileError = 6,        // a local file could not be read or written
+    // Ended by SIGINT, SIGTERM or SIGHUP: 128 + the signal's number (130, 143,
+    // 129), as a shell reports it. The port was closed and its lock released;
+    // an interrupted write may have left a partial configuration in the device.
+    ExitInterrupted = 128,
 };

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "console.h"
 #include "exit_codes.h"
+#include "stop_signals.h"
 
 #include <QCoreApplication>
 
@@ -23,5 +24,6 @@ int main(int argc, char *argv[])
     case ParsedCommandLine::Run:
         break;
     }
+    StopSignals::install();
     return runSubcommand(parsed.invocation);
 }

@@ -2,8 +2,21 @@
 
 #include "printable_text.h"
 #include "reply_frame.h"
+#include "stop_signals.h"
 
 namespace {
+QString stepName(const TransferStep &step)
+{
+    switch (step.kind) {
+    case TransferStep::ReadConfig: return QStringLiteral("Reading configuration record");
+    case TransferStep::ReadBlock: return QStringLiteral("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteBlock: return QStringLiteral("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
+    case TransferStep::WriteConfig: return QStringLiteral("Writing configuration record");
+    case TransferStep::Pause: return QStringLiteral("Waiting for the device to apply the settings");
+    }
+    return QString();
+}
+
 QString byteCount(qsizetype n)
 {
     return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n);
@@ -40,17 +53,7 @@ bool isWrite(const TransferStep &step)
 
 QString stepProgressText(const TransferStep &step)
 {
-    const QString position = QStringLiteral("[%1/%2] ").arg(step.index, 2).arg(step.total);
-    switch (step.kind) {
-    case TransferStep::ReadConfig: return position + QStringLiteral("Reading configuration record");
-    case TransferStep::ReadBlock:
-        return position + QStringLiteral("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteBlock:
-        return position + QStringLiteral("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteConfig: return position + QStringLiteral("Writing configuration record");
-    case TransferStep::Pause: return position + QStringLiteral("Waiting for the device to apply the settings");
-    }
-    return position;
+    return QStringLiteral("[%1/%2] ").arg(step.index, 2).arg(step.total) + stepName(step);
 }
 
 QString stepFailureText(const TransferStep &step, const DeviceSession &session)
@@ -58,6 +61,12 @@ QString stepFailureText(const TransferStep &step, const DeviceSession &session)
     const QString what = step.kind == TransferStep::ReadBlock || step.kind == TransferStep::WriteBlock
         ? QStringLiteral("filter block %1").arg(step.block)
         : QStringLiteral("the configuration record");
+    if (session.lastFailure() == DeviceSession::Failure::Interrupted)
+        return QStringLiteral("%1 at step %2 of %3, %4")
+            .arg(failureReason(session))
+            .arg(step.index)
+            .arg(step.total)
+            .arg(stepName(step).toLower());
     QString outcome;
     if (step.kind == TransferStep::Pause)
         outcome = QStringLiteral("the pause after writing failed");
@@ -98,6 +107,13 @@ QString failureReason(const DeviceSession &session, int requestedBlock)
     case DeviceSession::Failure::WrongLength:
         return QStringLiteral("the device sent a record of %1 instead of %2")
             .arg(byteCount(session.lastPayloadSize()), byteCount(RecordSize));
+    case DeviceSession::Failure::LinkLost: return QStringLiteral("the device went away: the port hung up");
+    case DeviceSession::Failure::Interrupted: return interruptionText();
     }
     return QStringLiteral("unknown failure");
+}
+
+QString interruptionText()
+{
+    return QStringLiteral("interrupted by %1").arg(QLatin1String(StopSignals::name(StopSignals::received())));
 }

@@ -6,9 +6,12 @@
 
 // "Reading filter block 7/16", "Writing configuration record".
 QString stepProgressText(const TransferStep &step);
-// "filter block 7 was not acknowledged (no answer from the device)".
+// "filter block 7 was not acknowledged (no answer from the device)";
+// "interrupted by SIGTERM at step 7 of 17, writing filter block 7/16".
 QString stepFailureText(const TransferStep &step, const DeviceSession &session);
 // What the device did in the session's last exchange: "no answer from the
 // device", "the device answered with filter block 5 instead of 3", ...
 // `requestedBlock` is the block asked for, for the filter block exchanges.
 QString failureReason(const DeviceSession &session, int requestedBlock = 0);
+// "interrupted by SIGTERM", for the signal that stopped the tool.
+QString interruptionText();

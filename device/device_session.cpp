@@ -1,5 +1,6 @@
 #include "device_session.h"
 #include "reply_frame.h"
+#include "stop_signals.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -41,6 +42,23 @@ bool DeviceSession::fail(Failure why)
     return false;
 }
 
+// A port that is closed, or whose device went away, cannot answer: the
+// exchange fails at once instead of polling it until the silence limit.
+bool DeviceSession::linkDown()
+{
+    if (dev->isLost()) {
+        if (dev->isOpen())
+            dev->close();
+        m_failure = Failure::LinkLost;
+        return true;
+    }
+    if (!dev->isOpen()) {
+        m_failure = Failure::NoLink;
+        return true;
+    }
+    return false;
+}
+
 // Waits up to ms for bytes; an empty poll always takes the full interval, so
 // that a port in error cannot turn the silence limit into a busy loop.
 void DeviceSession::waitForBytes(int ms)
@@ -71,14 +89,20 @@ bool DeviceSession::receive()
     m_failure = Failure::None;
     if (!dev)
         return fail(Failure::NoLink);
+    if (linkDown())
+        return false;
 
     QElapsedTimer clock;
     clock.start();
     int emptyPolls = 0;
     char buffer[1024];
     for (;;) {
+        if (StopSignals::requested())
+            return fail(Failure::Interrupted);
         const qint64 n = dev->read_reply(buffer, sizeof buffer);
         if (n <= 0) {
+            if (linkDown())
+                return false;
             if (++emptyPolls >= limits.silentPolls)
                 return fail(Failure::Silence);
             waitForBytes(limits.pollMs);
@@ -170,7 +194,11 @@ bool DeviceSession::exchange(const std::function<void(RsDev &)> &send)
 {
     if (!dev)
         return fail(Failure::NoLink);
+    if (StopSignals::requested())
+        return fail(Failure::Interrupted);
     rx_buf.clear();
+    if (linkDown())
+        return false;
     m_payloadSize = -1;
     m_unexpected.clear();
     if (strictReplies && dev->isOpen() && (dev->bytesAvailable() > 0 || dev->waitForReadyRead(0))) {
@@ -274,9 +302,13 @@ TransferResult DeviceSession::factoryReset(const Progress &progress)
     const TransferResult written = download(report(0));
     if (!written.ok)
         return written;
+    const TransferStep pause{TransferStep::Pause, 0, writeSteps + 1, total};
     if (progress)
-        progress({TransferStep::Pause, 0, writeSteps + 1, total});
-    QThread::msleep(FactoryResetPauseMs);
+        progress(pause);
+    if (!StopSignals::sleep(FactoryResetPauseMs)) {
+        fail(Failure::Interrupted);
+        return {false, pause};
+    }
     return upload(report(writeSteps + 1));
 }
 

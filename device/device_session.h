@@ -34,8 +34,10 @@ struct TransferResult
 class DeviceSession
 {
 public:
-    // Why the last receive() failed. The last three only with strictReplies.
-    enum class Failure { None, NoLink, Silence, Overrun, BadBlock, StrayBytes, ExtraBytes, WrongLength };
+    // Why the last receive() failed. StrayBytes, ExtraBytes and WrongLength
+    // only with strictReplies.
+    enum class Failure { None, NoLink, Silence, Overrun, BadBlock, LinkLost, Interrupted, StrayBytes, ExtraBytes,
+                         WrongLength };
 
     // Bounds of one reply wait.
     struct Limits
@@ -53,7 +55,8 @@ public:
     DeviceSession &operator=(const DeviceSession &) = delete;
 
     // Drops any link, then creates one for the port and opens it. When the port
-    // does not open the unopened link is kept and false is returned.
+    // does not open the unopened link is kept and false is returned;
+    // dev->openFailure() says why.
     bool openLink(const QString &portName);
     void closeLink();
 
@@ -123,6 +126,7 @@ public:
 
 private:
     bool fail(Failure why);
+    bool linkDown();
     bool exchange(const std::function<void(RsDev &)> &send);
     void waitForBytes(int ms);
     bool lineIsQuiet();

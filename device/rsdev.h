@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "port_opener.h"
 
 #include <QSerialPort>
 
@@ -26,8 +27,15 @@ public:
     quint32 pendingCmd() const { return pending_cmd; }
 
     // Opens the port with the device's fixed line settings: 38400 bit/s 8N1,
-    // no flow control. False when the system does not grant the port.
+    // no flow control, and locks the device. False when the system does not
+    // grant the port or another program holds the device; openFailure() says why.
     bool openLink();
+    const PortOpenFailure &openFailure() const { return m_openFailure; }
+
+    // The device went away while the port was open (an unplugged adapter, a
+    // hung-up line). The port closes itself once the event loop runs; until
+    // then nothing more is read from it.
+    bool isLost() const { return m_lost; }
 
     // Bytes written and read since the port was created.
     qint64 bytesSent() const { return m_bytesSent; }
@@ -35,8 +43,14 @@ public:
 
 private:
     void send(const QByteArray &frame, Command command);
+    void checkForLoss(QSerialPort::SerialPortError error);
+    void closeLostPort();
 
     quint32 pending_cmd = CmdGetSysInfo;
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
+    QString m_chosenPath;   // the name the port was chosen by, as a path
+    QString m_devicePath;   // the device it leads to, opened and locked
+    PortOpenFailure m_openFailure;
+    bool m_lost = false;
 };

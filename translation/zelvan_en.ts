@@ -210,6 +210,45 @@ come true at next version</source>
         <source>www.example.com</source>
         <translation>www.example.com</translation>
     </message>
+    <message>
+        <source>This user may not open the communication port %1.
+On Debian, serial ports belong to the group dialout: join it with
+sudo usermod -aG dialout $USER
+then log out and log in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The communication port %1 no longer exists. Check that the device is plugged in, then choose the port again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The communication port %1 is locked by the file %2, left behind by a program that has ended, and this user may not remove it. Remove it (for example: sudo rm %2), then choose the port again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The communication port %1 could not be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manufacturer: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB vendor:product ID: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PeloClass</name>

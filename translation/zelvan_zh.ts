@@ -213,6 +213,48 @@ come true at next version</source>
         <source>www.example.com</source>
         <translation>www.example.com</translation>
     </message>
+    <message>
+        <source>This user may not open the communication port %1.
+On Debian, serial ports belong to the group dialout: join it with
+sudo usermod -aG dialout $USER
+then log out and log in again.</source>
+        <translation>当前用户无权打开通讯端口 %1。
+在 Debian 中，串口属于 dialout 组，用以下命令加入该组：
+sudo usermod -aG dialout $USER
+然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>The communication port %1 no longer exists. Check that the device is plugged in, then choose the port again.</source>
+        <translation>通讯端口 %1 已不存在。请检查设备是否已连接，然后重新选择端口。</translation>
+    </message>
+    <message>
+        <source>The communication port %1 is locked by the file %2, left behind by a program that has ended, and this user may not remove it. Remove it (for example: sudo rm %2), then choose the port again.</source>
+        <translation>通讯端口 %1 被锁文件 %2 锁定；该文件由已结束的程序遗留，当前用户无权删除。请删除该文件（例如：sudo rm %2），然后重新选择端口。</translation>
+    </message>
+    <message>
+        <source>The communication port %1 could not be opened: %2</source>
+        <translation>无法打开通讯端口 %1：%2</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Description: %1</source>
+        <translation>描述：%1</translation>
+    </message>
+    <message>
+        <source>Manufacturer: %1</source>
+        <translation>制造商：%1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>序列号：%1</translation>
+    </message>
+    <message>
+        <source>USB vendor:product ID: %1</source>
+        <translation>USB 厂商:产品 ID：%1</translation>
+    </message>
 </context>
 <context>
     <name>PeloClass</name>

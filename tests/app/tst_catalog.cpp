@@ -87,6 +87,29 @@ private slots:
         addChinese(pelo, "website", "官网");
         addEntry(pelo, "Example Bridge Devices Ltd.", "示例网桥设备有限公司", "Example Bridge Devices Ltd.");
         addEntry(pelo, "www.example.com", "www.example.com", "www.example.com");
+        // Why a port does not open, and what the port list tells about a port.
+        addChinese(pelo,
+                   "This user may not open the communication port %1.\n"
+                   "On Debian, serial ports belong to the group dialout: join it with\n"
+                   "sudo usermod -aG dialout $USER\n"
+                   "then log out and log in again.",
+                   "当前用户无权打开通讯端口 %1。\n在 Debian 中，串口属于 dialout 组，用以下命令加入该组：\n"
+                   "sudo usermod -aG dialout $USER\n然后注销并重新登录。");
+        addChinese(pelo,
+                   "The communication port %1 no longer exists. Check that the device is plugged in, then choose "
+                   "the port again.",
+                   "通讯端口 %1 已不存在。请检查设备是否已连接，然后重新选择端口。");
+        addChinese(pelo,
+                   "The communication port %1 is locked by the file %2, left behind by a program that has ended, "
+                   "and this user may not remove it. Remove it (for example: sudo rm %2), then choose the port again.",
+                   "通讯端口 %1 被锁文件 %2 锁定；该文件由已结束的程序遗留，当前用户无权删除。请删除该文件"
+                   "（例如：sudo rm %2），然后重新选择端口。");
+        addChinese(pelo, "The communication port %1 could not be opened: %2", "无法打开通讯端口 %1：%2");
+        addChinese(pelo, "unknown", "未知");
+        addChinese(pelo, "Description: %1", "描述：%1");
+        addChinese(pelo, "Manufacturer: %1", "制造商：%1");
+        addChinese(pelo, "Serial number: %1", "序列号：%1");
+        addChinese(pelo, "USB vendor:product ID: %1", "USB 厂商:产品 ID：%1");
         for (const char *format : {"%1\n", "%1\n\n", "%1 (C)2012 ", "%1 1.0.1\n", "%1: %2\n",
                                    "Cannot read file %1:\n%2."})
             addUntranslated(pelo, format);

@@ -97,7 +97,10 @@ private slots:
     {
         sim().vanishNow();
         driver.choosePort(driver.devicePath());
-        QCOMPARE(driver.dialogs().texts(), QStringList{shown("Other program is using the selected communication port")});
+        QCOMPARE(driver.dialogs().texts(),
+                 QStringList{shown("The communication port %1 no longer exists. Check that the device is plugged in, "
+                                   "then choose the port again.")
+                                 .arg(driver.devicePath())});
         QVERIFY(!driver.widget<QWidget>("tabWidgetGlobal")->isEnabled());
         reconnectWorks();
     }

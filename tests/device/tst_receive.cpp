@@ -125,7 +125,7 @@ private slots:
             row("wrong CRC", Fault::WrongCrc, Failure::Silence);
             row("CRC low byte first", Fault::CrcLsbFirst, Failure::Silence);
             row("endless stream", Fault::Endless, Failure::Overrun);
-            row("vanishes", Fault::VanishOnRequest, Failure::Silence);
+            row("vanishes", Fault::VanishOnRequest, Failure::LinkLost);
         }
         QTest::newRow("getcfs 10, wrong block number") << Request::Block10 << Fault::WrongBlock << Failure::BadBlock;
         QTest::newRow("getcfs 10, short block") << Request::Block10 << Fault::ShortBlock << Failure::BadBlock;
@@ -160,6 +160,9 @@ private slots:
             QVERIFY2(elapsed >= 900, qPrintable(QString::number(elapsed)));
             QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
         }
+        // A hung-up line is seen at the first poll, not after a second of silence.
+        if (failure == Failure::LinkLost)
+            QVERIFY2(elapsed < 500, qPrintable(QString::number(elapsed)));
         if (failure == Failure::Overrun)
             QVERIFY2(elapsed <= session().limits.maxWaitMs + 1000, qPrintable(QString::number(elapsed)));
     }

@@ -1,0 +1,59 @@
+#include "port_texts.h"
+
+#include <QCoreApplication>
+
+namespace {
+// Every text is marked with QT_TRANSLATE_NOOP where it stands, so that lupdate
+// files it under "Pelo" with the window's other texts.
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("Pelo", source);
+}
+
+QString orUnknown(const QString &value)
+{
+    return value.isEmpty() ? translated(QT_TRANSLATE_NOOP("Pelo", "unknown")) : value;
+}
+}
+
+QString openFailureText(const PortOpenFailure &failure, const QString &port)
+{
+    switch (failure.cause) {
+    case PortOpenFailure::PermissionDenied:
+        return translated(QT_TRANSLATE_NOOP("Pelo",
+                                    "This user may not open the communication port %1.\n"
+                                    "On Debian, serial ports belong to the group dialout: join it with\n"
+                                    "sudo usermod -aG dialout $USER\n"
+                                    "then log out and log in again."))
+            .arg(port);
+    case PortOpenFailure::Gone:
+        return translated(QT_TRANSLATE_NOOP("Pelo",
+                                    "The communication port %1 no longer exists. Check that the device is "
+                                    "plugged in, then choose the port again."))
+            .arg(port);
+    case PortOpenFailure::StaleLock:
+        return translated(QT_TRANSLATE_NOOP("Pelo",
+                                    "The communication port %1 is locked by the file %2, left behind by a "
+                                    "program that has ended, and this user may not remove it. Remove it "
+                                    "(for example: sudo rm %2), then choose the port again."))
+            .arg(port, failure.lockFile);
+    case PortOpenFailure::Other:
+        return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 could not be opened: %2"))
+            .arg(port, failure.systemText);
+    case PortOpenFailure::InUse:
+    case PortOpenFailure::None:
+        break;
+    }
+    return translated(QT_TRANSLATE_NOOP("Pelo", "Other program is using the selected communication port"));
+}
+
+QString portToolTip(const PortDetails &port)
+{
+    QStringList lines{port.path};
+    lines << translated(QT_TRANSLATE_NOOP("Pelo", "Description: %1")).arg(orUnknown(port.description));
+    lines << translated(QT_TRANSLATE_NOOP("Pelo", "Manufacturer: %1")).arg(orUnknown(port.manufacturer));
+    lines << translated(QT_TRANSLATE_NOOP("Pelo", "Serial number: %1")).arg(orUnknown(port.serialNumber));
+    lines << translated(QT_TRANSLATE_NOOP("Pelo", "USB vendor:product ID: %1")).arg(orUnknown(port.vendorProduct));
+    lines << port.byIdLinks;
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,28 @@
+#include "port_messages.h"
+
+QString openFailureMessage(const PortOpenFailure &failure, const QString &port)
+{
+    QString why;
+    switch (failure.cause) {
+    case PortOpenFailure::PermissionDenied:
+        why = QStringLiteral("this user may not open it; on Debian, join the dialout group with "
+                             "\"sudo usermod -aG dialout $USER\", then log out and log in again");
+        break;
+    case PortOpenFailure::InUse:
+        why = QStringLiteral("another program is using it");
+        break;
+    case PortOpenFailure::Gone:
+        why = QStringLiteral("there is no such port (any longer); check that the device is plugged in");
+        break;
+    case PortOpenFailure::StaleLock:
+        why = QStringLiteral("it is locked by %1, a lock file left behind by a program that has ended, which this "
+                             "user may not remove; remove it (e.g. sudo rm %1) and try again")
+                  .arg(failure.lockFile);
+        break;
+    case PortOpenFailure::Other:
+    case PortOpenFailure::None:
+        why = failure.systemText;
+        break;
+    }
+    return QStringLiteral("cannot open port %1: %2").arg(port, why);
+}

@@ -1,0 +1,64 @@
+#include "ports_command.h"
+
+#include "console.h"
+#include "exit_codes.h"
+#include "port_list.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QString orDash(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+QJsonValue orNull(const QString &value)
+{
+    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
+}
+}
+
+QByteArray portsText(const QList<PortDetails> &ports)
+{
+    QString text;
+    for (const PortDetails &port : ports) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += port.name + '\n';
+        text += QStringLiteral("  path:           %1\n").arg(port.path);
+        text += QStringLiteral("  description:    %1\n").arg(orDash(port.description));
+        text += QStringLiteral("  manufacturer:   %1\n").arg(orDash(port.manufacturer));
+        text += QStringLiteral("  serial number:  %1\n").arg(orDash(port.serialNumber));
+        text += QStringLiteral("  vendor:product: %1\n").arg(orDash(port.vendorProduct));
+        for (const QString &link : port.byIdLinks)
+            text += QStringLiteral("  by-id:          %1\n").arg(link);
+    }
+    return text.toUtf8();
+}
+
+QByteArray portsJson(const QList<PortDetails> &ports)
+{
+    QJsonArray list;
+    for (const PortDetails &port : ports) {
+        list.append(QJsonObject{
+            {QStringLiteral("name"), port.name},
+            {QStringLiteral("path"), port.path},
+            {QStringLiteral("description"), orNull(port.description)},
+            {QStringLiteral("manufacturer"), orNull(port.manufacturer)},
+            {QStringLiteral("serialNumber"), orNull(port.serialNumber)},
+            {QStringLiteral("vendorProduct"), orNull(port.vendorProduct)},
+            {QStringLiteral("byId"), QJsonArray::fromStringList(port.byIdLinks)},
+        });
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("ports"), list}}).toJson(QJsonDocument::Indented);
+}
+
+int runPorts(bool json)
+{
+    const QList<PortDetails> ports = list_port_details();
+    if (!json && ports.isEmpty())
+        printWarning(QStringLiteral("no serial ports found"));
+    return writeStandardOutput(json ? portsJson(ports) : portsText(ports)) ? ExitOk : ExitFileError;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+struct PortDetails;
+
+// zelvan-cli ports: the serial ports present, as text or as one JSON document.
+QByteArray portsText(const QList<PortDetails> &ports);
+QByteArray portsJson(const QList<PortDetails> &ports);
+int runPorts(bool json);

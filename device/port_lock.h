@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Locks on a serial device. QSerialPort takes a lock file in the system's lock
+// directory, named after the device ("LCK..ttyUSB0", "LCK..pts_3"); on top of
+// it the link takes an flock() on its descriptor, which holds for every name
+// of the device (they share the inode) and ends with the descriptor.
+
+// The lock file QSerialPort uses for the device at this path, found the way
+// it finds it; empty when no lock directory is usable.
+QString serialLockFilePath(const QString &devicePath);
+
+// Who a lock file names as its holder.
+struct LockFileHolder
+{
+    bool exists = false;
+    qint64 pid = 0;
+    QString program;
+    bool running = false;   // a process with that number runs on this machine
+};
+LockFileHolder lockFileHolder(const QString &lockFilePath);
+
+// An exclusive flock() on the open descriptor; false when another open file
+// of the same device holds one.
+bool lockDevice(int descriptor);

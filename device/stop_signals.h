@@ -1,0 +1,21 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP as a request to stop. The handler only records
+// the signal and makes a pipe readable; the program then ends what it is
+// doing, closes its port and releases the port's lock in its ordinary code,
+// and exits with exitCode().
+namespace StopSignals {
+// Installs the handlers (once). False when the pipe cannot be made.
+bool install();
+// The signal that asked to stop, 0 while none has arrived.
+int received();
+inline bool requested() { return received() != 0; }
+// Readable once a stop signal has arrived: for an event loop to watch.
+int wakeDescriptor();
+// 128 + the signal number, as a shell reports a process a signal ended.
+int exitCode();
+// "SIGINT", "SIGTERM", "SIGHUP".
+const char *name(int signal);
+// Sleeps up to ms; returns early, false, when a stop signal arrives.
+bool sleep(int ms);
+}

@@ -1,0 +1,290 @@
+// zelvan-cli and the serial port on a real machine, run as a script runs it:
+// the ports it lists, why a port does not open (also as another user), a
+// device unplugged while watched, and signals in the middle of a transfer.
+#include "config_file.h"
+#include "device_session.h"
+#include "filter_lists_of.h"
+#include "port_lock.h"
+#include "port_trouble.h"
+#include "sim_device.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+const QString Cli = QStringLiteral(ZELVAN_CLI_PATH);
+
+CliRun finish(QProcess &process)
+{
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+CliRun runCli(const QStringList &arguments, bool asNobody = false)
+{
+    QStringList command = asNobody ? PortTrouble::asNobody(Cli, arguments) : QStringList{Cli} + arguments;
+    QProcess process;
+    process.start(command.takeFirst(), command);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.closeWriteChannel();
+    return finish(process);
+}
+
+// Filter tables that fill every block of the filter memory.
+FilterLists fullLists()
+{
+    QVector<quint32> eff;
+    for (quint32 id = 1; id <= 500; ++id)
+        eff << id;
+    return listsOf({}, {}, eff, {});
+}
+
+QByteArray fileOf(const FilterLists &lists)
+{
+    CanConfig cfg;
+    cfg.assign(SimDevice::factoryConfigRecord());
+    cfg.setU32(CanConfig::SffStart, 0xFFFFFFFF);
+    cfg.encodeLayout(lists.counts());
+    SysInfoRecord info;
+    info.setU32(SysInfoRecord::ProductType, ProductFourChannel);
+    return encodeConfigFile(cfg, lists, info);
+}
+
+// The filter memory as the tool writes these lists.
+QByteArray imageOf(const FilterLists &lists)
+{
+    FilterImage image;
+    image.fill(0xFF);
+    lists.pack(image);
+    return image.toByteArray();
+}
+}
+
+class TestCliPort : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimDevice> sim;
+    QTemporaryDir dir;
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        sim = std::make_unique<SimDevice>();
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    }
+
+    void cleanup() { sim.reset(); }
+
+    void portsAsTextAndJson()
+    {
+        const CliRun text = runCli({"ports"});
+        QCOMPARE(text.exitCode, 0);
+        const CliRun json = runCli({"ports", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        QCOMPARE(json.err, QByteArray());
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray ports = document.object().value(QStringLiteral("ports")).toArray();
+        QVERIFY(document.object().value(QStringLiteral("ports")).isArray());
+        // The same ports both ways, each with every field.
+        QStringList textNames;
+        for (const QString &line : QString::fromUtf8(text.out).split('\n')) {
+            if (!line.isEmpty() && !line.startsWith(' '))
+                textNames << line;
+        }
+        QStringList jsonNames;
+        for (const QJsonValue &port : ports) {
+            const QJsonObject object = port.toObject();
+            for (const char *key : {"name", "path", "description", "manufacturer", "serialNumber", "vendorProduct", "byId"})
+                QVERIFY2(object.contains(QLatin1String(key)), key);
+            QVERIFY(object.value(QStringLiteral("byId")).isArray());
+            jsonNames << object.value(QStringLiteral("name")).toString();
+        }
+        QCOMPARE(textNames, jsonNames);
+        if (ports.isEmpty())
+            QCOMPARE(text.err, QByteArray("zelvan-cli: warning: no serial ports found\n"));
+    }
+
+    void portsTakesNoPort()
+    {
+        const CliRun run = runCli({"ports", "-p", sim->portPath()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("ports: Unknown option"), run.err.constData());
+    }
+
+    void portThatDoesNotOpen_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such port") << "none" << "cannot open port %1: there is no such port (any longer); check that the device is plugged in\n";
+        QTest::newRow("unplugged") << "gone" << "cannot open port %1: there is no such port (any longer); check that the device is plugged in\n";
+        QTest::newRow("in use under another name") << "busy" << "cannot open port %1: another program is using it\n";
+        QTest::newRow("permission denied") << "permission"
+            << "cannot open port %1: this user may not open it; on Debian, join the dialout group with "
+               "\"sudo usermod -aG dialout $USER\", then log out and log in again\n";
+        QTest::newRow("stale lock file") << "stale"
+            << "cannot open port %1: it is locked by %2, a lock file left behind by a program that has ended, "
+               "which this user may not remove; remove it (e.g. sudo rm %2) and try again\n";
+    }
+
+    void portThatDoesNotOpen()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, message);
+        QString port = sim->slavePath();
+        QString lockFile;
+        bool asNobody = false;
+        DeviceSession otherProgram;
+        if (trouble == QLatin1String("none")) {
+            port = path("no-such-port");
+        } else if (trouble == QLatin1String("gone")) {
+            sim->vanishNow();
+        } else if (trouble == QLatin1String("busy")) {
+            // Another instance opened the device by a link to it.
+            QVERIFY(QFile::link(sim->slavePath(), path("by-link")));
+            QVERIFY(otherProgram.openLink(path("by-link")));
+        } else if (trouble == QLatin1String("permission")) {
+            if (!PortTrouble::canActAsNobody())
+                QSKIP("needs root and setpriv, to run zelvan-cli as the user nobody");
+            asNobody = true;
+        } else if (trouble == QLatin1String("stale")) {
+            if (!PortTrouble::canActAsNobody())
+                QSKIP("needs root and setpriv, to leave a lock file that the user nobody cannot remove");
+            QVERIFY(PortTrouble::openToEveryone(sim->slavePath()));
+            lockFile = PortTrouble::leaveStaleLockFile(sim->slavePath());
+            QVERIFY(!lockFile.isEmpty());
+            asNobody = true;
+        }
+        const CliRun run = runCli({"info", "-p", port}, asNobody);
+        if (!lockFile.isEmpty())
+            QFile::remove(lockFile);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("zelvan-cli: ") + message.arg(port, lockFile));
+        QVERIFY(sim->commandLog().isEmpty());
+    }
+
+    void statusWatchEndsWhenTheDeviceIsUnplugged()
+    {
+        QProcess watch;
+        watch.start(Cli, {"status", "-p", sim->portPath(), "--watch", "0.1"});
+        QVERIFY(watch.waitForStarted());
+        QVERIFY(sim->waitForCommands(3, 10000));   // getsysinfo and two readings
+        QVERIFY(PortTrouble::lockFileNames(sim->slavePath(), watch.processId()));
+        const qint64 pid = watch.processId();
+        sim->vanishNow();
+        const CliRun run = finish(watch);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("zelvan-cli: the device on %1 went away: the port hung up (unplugged?)\n")
+                     .arg(sim->portPath()));
+        QVERIFY(run.out.contains("CH1"));
+        QVERIFY(!PortTrouble::lockFileNames(sim->slavePath(), pid));
+    }
+
+    void writeInterrupted_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+    }
+
+    // The device keeps the blocks written before the signal; the tool says how
+    // far it came and that the configuration may be partial.
+    void writeInterrupted()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        const QByteArray oldImage(2048, '\x5A');
+        sim->setFilterImage(oldImage);
+        const QByteArray oldConfig = sim->configRecord();
+        QFile file(path("full.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileOf(fullLists()));
+        file.close();
+        sim->setSplitReply(2, 300, {CmdSetCfs});
+
+        QProcess write;
+        write.start(Cli, {"write", "-p", sim->portPath(), path("full.json")});
+        QVERIFY(write.waitForStarted());
+        if (!sim->waitForCommands(1 + 3, 20000)) {   // getsysinfo, setcfs 1 to 3
+            write.kill();
+            QFAIL(finish(write).err.constData());
+        }
+        QVERIFY(QFile::exists(serialLockFilePath(sim->slavePath())));
+        QCOMPARE(::kill(pid_t(write.processId()), signal), 0);
+        const CliRun run = finish(write);
+
+        QCOMPARE(run.exitCode, 128 + signal);
+        QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+        const QString err = QString::fromUtf8(run.err);
+        const QRegularExpression reached(
+            QStringLiteral("^zelvan-cli: write failed: interrupted by %1 at step (\\d+) of 17, writing filter block "
+                           "(\\d+)/16\\n"
+                           "zelvan-cli: the device may now hold a partial configuration; write the file again or "
+                           "reset the device\\n$").arg(name));
+        const QRegularExpressionMatch match = reached.match(err);
+        QVERIFY2(match.hasMatch(), qPrintable(err));
+        const int block = match.captured(2).toInt();
+        QCOMPARE(match.captured(1).toInt(), block);
+        QVERIFY(block >= 3 && block < 16);
+
+        // Written up to the block it was at (that one perhaps), nothing after it.
+        const QByteArray image = sim->filterImage();
+        const QByteArray newImage = imageOf(fullLists());
+        QCOMPARE(image.left(128 * (block - 1)), newImage.left(128 * (block - 1)));
+        QCOMPARE(image.mid(128 * block), oldImage.mid(128 * block));
+        QVERIFY(newImage.mid(128 * block) != oldImage.mid(128 * block));
+        QCOMPARE(sim->configRecord(), oldConfig);
+        QCOMPARE(sim->commandNames().filter(QStringLiteral("setcfg")), QStringList());
+    }
+
+    void readInterruptedWritesNoFile()
+    {
+        sim->setSplitReply(2, 300, {CmdGetCfs});
+        QTemporaryDir output;
+        QProcess read;
+        read.start(Cli, {"read", "-p", sim->portPath(), output.filePath(QStringLiteral("out.json"))});
+        QVERIFY(read.waitForStarted());
+        QVERIFY(sim->waitForCommands(4, 20000));
+        QCOMPARE(::kill(pid_t(read.processId()), SIGTERM), 0);
+        const CliRun run = finish(read);
+        QCOMPARE(run.exitCode, 128 + SIGTERM);
+        QVERIFY2(run.err.startsWith("zelvan-cli: read failed: interrupted by SIGTERM at step "), run.err.constData());
+        QCOMPARE(QDir(output.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPort)
+#include "tst_cli_port.moc"

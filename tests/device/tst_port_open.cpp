@@ -1,0 +1,210 @@
+// Opening a port on a real machine: every name of one device is one device,
+// each reason a port does not open is told apart, and a device that goes
+// away while open is let go at once instead of being polled forever.
+#include "device_session.h"
+#include "port_list.h"
+#include "port_lock.h"
+#include "port_trouble.h"
+#include "sim_device.h"
+
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(PortOpenFailure::Cause)
+
+class TestPortOpen : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimDevice sim;
+    QTemporaryDir dir;
+
+    QString link() const { return dir.filePath(QStringLiteral("device-link")); }
+
+    static PortOpenFailure::Cause openFailure(DeviceSession &session, const QString &name)
+    {
+        if (session.openLink(name))
+            return PortOpenFailure::None;
+        return session.dev->openFailure().cause;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        // The link must be reachable for the user nobody as well.
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther));
+        QVERIFY2(sim.start(link()), qPrintable(sim.errorString()));
+    }
+
+    void cleanup() { sim.stop(); }
+
+    void oneDeviceWhateverItsName_data()
+    {
+        QTest::addColumn<bool>("linkFirst");
+        QTest::newRow("link, then its target") << true;
+        QTest::newRow("target, then a link to it") << false;
+    }
+
+    void oneDeviceWhateverItsName()
+    {
+        QFETCH(bool, linkFirst);
+        const QString first = linkFirst ? link() : sim.slavePath();
+        const QString second = linkFirst ? sim.slavePath() : link();
+        DeviceSession holder;
+        QVERIFY(holder.openLink(first));
+        QVERIFY(QFile::exists(serialLockFilePath(sim.slavePath())));
+
+        sim.clearCommandLog();
+        DeviceSession other;
+        QCOMPARE(openFailure(other, second), PortOpenFailure::InUse);
+        QCOMPARE(openFailure(other, first), PortOpenFailure::InUse);
+        QVERIFY(!other.requestSysInfo());
+        QVERIFY(sim.commandLog().isEmpty());
+
+        holder.closeLink();
+        QVERIFY(!QFile::exists(serialLockFilePath(sim.slavePath())));
+        QCOMPARE(openFailure(other, second), PortOpenFailure::None);
+        QVERIFY(other.requestSysInfo());
+    }
+
+    // A program that locks the device itself (flock, as many serial tools do)
+    // without a lock file.
+    void deviceLockedWithFlock()
+    {
+        const int fd = ::open(QFile::encodeName(sim.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        DeviceSession session;
+        QCOMPARE(openFailure(session, link()), PortOpenFailure::InUse);
+        QVERIFY(!session.dev->isOpen());
+        QVERIFY(!QFile::exists(serialLockFilePath(sim.slavePath())));
+        ::close(fd);
+        QCOMPARE(openFailure(session, link()), PortOpenFailure::None);
+    }
+
+    // A program holding the lock file of the name it opened the device by.
+    void lockFileOfAnotherNameHeld()
+    {
+        QProcess other;
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        const QString lockPath = serialLockFilePath(link());
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(other.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        DeviceSession session;
+        QCOMPARE(openFailure(session, link()), PortOpenFailure::InUse);
+        other.kill();
+        other.waitForFinished();
+        QCOMPARE(openFailure(session, link()), PortOpenFailure::None);
+        QFile::remove(lockPath);
+    }
+
+    void portThatIsGone_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("unplugged, by its link") << true;
+        QTest::newRow("unplugged, by its own path") << false;
+    }
+
+    void portThatIsGone()
+    {
+        QFETCH(bool, throughLink);
+        const QString name = throughLink ? link() : sim.slavePath();
+        sim.vanishNow();
+        DeviceSession session;
+        QCOMPARE(openFailure(session, name), PortOpenFailure::Gone);
+        QCOMPARE(openFailure(session, QStringLiteral("ttyNoSuchPort")), PortOpenFailure::Gone);
+    }
+
+    void permissionDenied()
+    {
+        if (::geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(sim.slavePath()).constData(), 0) == 0);
+        PortTrouble::ActingAsNobody nobody;
+        if (::geteuid() == 0)
+            QSKIP("running as root but cannot switch to the user nobody");
+        DeviceSession session;
+        QCOMPARE(openFailure(session, link()), PortOpenFailure::PermissionDenied);
+    }
+
+    void staleLockFileThatCannotBeRemoved()
+    {
+        if (!PortTrouble::canActAsNobody())
+            QSKIP("needs root, to leave a lock file that the user nobody cannot remove");
+        QVERIFY(PortTrouble::openToEveryone(sim.slavePath()));
+        const QString lockFile = PortTrouble::leaveStaleLockFile(sim.slavePath());
+        QVERIFY(!lockFile.isEmpty());
+        {
+            PortTrouble::ActingAsNobody nobody;
+            QVERIFY(nobody.active());
+            DeviceSession session;
+            QVERIFY(!session.openLink(link()));
+            QCOMPARE(session.dev->openFailure().cause, PortOpenFailure::StaleLock);
+            QCOMPARE(session.dev->openFailure().lockFile, lockFile);
+        }
+        // Whoever may remove it gets the port: the serial library clears a stale lock itself.
+        DeviceSession session;
+        QVERIFY(session.openLink(link()));
+        QVERIFY(session.requestSysInfo());
+    }
+
+    void deviceGoesAwayWhileOpen()
+    {
+        DeviceSession session;
+        QVERIFY(session.openLink(link()));
+        QVERIFY(session.requestSysInfo());
+        QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
+        sim.vanishNow();
+
+        // The event loop sees the hang-up; afterwards the process is idle.
+        QTRY_VERIFY(!session.dev->isOpen());
+        QVERIFY(session.dev->isLost());
+        QVERIFY(!PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
+        const double cpuBefore = PortTrouble::processCpuSeconds();
+        QTest::qWait(2000);
+        const double cpuUsed = PortTrouble::processCpuSeconds() - cpuBefore;
+        QVERIFY2(cpuUsed < 0.3, qPrintable(QString::number(cpuUsed)));
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!session.requestStatus());
+        QCOMPARE(session.lastFailure(), DeviceSession::Failure::LinkLost);
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void byIdLinksLeadToTheirPort()
+    {
+        QTemporaryDir byId;
+        QVERIFY(QFile::link(sim.slavePath(), byId.filePath(QStringLiteral("usb-Maker_Bridge_0001-if00-port0"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), byId.filePath(QStringLiteral("usb-Other_0002-if00-port0"))));
+        QVERIFY(QFile::link(byId.filePath(QStringLiteral("gone")), byId.filePath(QStringLiteral("dangling"))));
+        QCOMPARE(linksTo(sim.slavePath(), byId.path()),
+                 QStringList{byId.filePath(QStringLiteral("usb-Maker_Bridge_0001-if00-port0"))});
+        QCOMPARE(linksTo(link(), byId.path()), linksTo(sim.slavePath(), byId.path()));
+    }
+
+    void namedPortsAreListedWithTheirDevice()
+    {
+        add_port_names({link()});
+        const QList<PortDetails> ports = list_port_details();
+        QVERIFY(!ports.isEmpty());
+        QCOMPARE(ports.last().name, link());
+        QCOMPARE(ports.last().path, sim.slavePath());
+        QCOMPARE(list_ports().last(), link());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortOpen)
+#include "tst_port_open.moc"

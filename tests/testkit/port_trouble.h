@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What goes wrong with serial ports on a real machine, set up for tests:
+// another user, a lock file left behind, the CPU a process burns.
+namespace PortTrouble {
+
+// Tests run as root, whom no file permission stops: the permission cases are
+// run as "nobody". True when this process may switch to that user.
+bool canActAsNobody();
+
+// The program and arguments that run `program` as nobody:nogroup without
+// supplementary groups (setpriv), for a test that starts a process.
+QStringList asNobody(const QString &program, const QStringList &arguments);
+
+// Switches this process's effective user and group to nobody:nogroup until
+// destroyed, for a test that opens a port itself.
+class ActingAsNobody
+{
+public:
+    ActingAsNobody();
+    ~ActingAsNobody();
+    ActingAsNobody(const ActingAsNobody &) = delete;
+    ActingAsNobody &operator=(const ActingAsNobody &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+};
+
+// Leaves the lock file that QSerialPort would take for the device, naming a
+// process that has ended, owned by root and not writable by others: what a
+// program run with sudo leaves behind when it is killed. Returns its path.
+QString leaveStaleLockFile(const QString &devicePath);
+
+// Lets everyone open the device (the tests' pseudo-terminals are root's).
+bool openToEveryone(const QString &devicePath);
+
+// Whether the device's lock file names this process. After the device went
+// away another test may get the same pseudo-terminal number and lock it.
+bool lockFileNames(const QString &devicePath, qint64 pid);
+
+// CPU time this process has used, in seconds.
+double processCpuSeconds();
+
+}
