@@ -16,6 +16,20 @@ struct CliRun
     QByteArray err;
 };
 
+// Waits for a started zelvan-cli and collects what it printed.
+inline CliRun finishCli(QProcess &process)
+{
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 // Runs zelvan-cli with `input` on its standard input; its standard output
 // goes to `outputFile` when one is given.
 inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {}, const QString &outputFile = {})
@@ -28,15 +42,7 @@ inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
         return {};
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return finishCli(process);
 }
 
 inline const QStringList Upload = QStringList{"getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);

@@ -1,12 +1,10 @@
 // zelvan-cli and the serial port on a real machine, run as a script runs it:
 // the ports it lists, why a port does not open (also as another user), a
 // device unplugged while watched, and signals in the middle of a transfer.
-#include "config_file.h"
+#include "cli_fixture.h"
 #include "device_session.h"
-#include "filter_lists_of.h"
 #include "port_lock.h"
 #include "port_trouble.h"
-#include "sim_device.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,29 +17,10 @@
 #include <csignal>
 
 namespace {
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 const QString Cli = QStringLiteral(ZELVAN_CLI_PATH);
 
-CliRun finish(QProcess &process)
-{
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-CliRun runCli(const QStringList &arguments, bool asNobody = false)
+// As runCli, optionally as the unprivileged user.
+CliRun runCliAs(const QStringList &arguments, bool asNobody)
 {
     QStringList command = asNobody ? PortTrouble::asNobody(Cli, arguments) : QStringList{Cli} + arguments;
     QProcess process;
@@ -49,7 +28,7 @@ CliRun runCli(const QStringList &arguments, bool asNobody = false)
     if (!process.waitForStarted(10000))
         return {};
     process.closeWriteChannel();
-    return finish(process);
+    return finishCli(process);
 }
 
 // Filter tables that fill every block of the filter memory.
@@ -183,7 +162,7 @@ private slots:
             QVERIFY(!lockFile.isEmpty());
             asNobody = true;
         }
-        const CliRun run = runCli({"info", "-p", port}, asNobody);
+        const CliRun run = runCliAs({"info", "-p", port}, asNobody);
         if (!lockFile.isEmpty())
             QFile::remove(lockFile);
         QCOMPARE(run.exitCode, 1);
@@ -201,7 +180,7 @@ private slots:
         QVERIFY(PortTrouble::lockFileNames(sim->slavePath(), watch.processId()));
         const qint64 pid = watch.processId();
         sim->vanishNow();
-        const CliRun run = finish(watch);
+        const CliRun run = finishCli(watch);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("zelvan-cli: the device on %1 went away: the port hung up (unplugged?)\n")
@@ -239,11 +218,11 @@ private slots:
         QVERIFY(write.waitForStarted());
         if (!sim->waitForCommands(1 + 3, 20000)) {   // getsysinfo, setcfs 1 to 3
             write.kill();
-            QFAIL(finish(write).err.constData());
+            QFAIL(finishCli(write).err.constData());
         }
         QVERIFY(QFile::exists(serialLockFilePath(sim->slavePath())));
         QCOMPARE(::kill(pid_t(write.processId()), signal), 0);
-        const CliRun run = finish(write);
+        const CliRun run = finishCli(write);
 
         QCOMPARE(run.exitCode, 128 + signal);
         QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
@@ -278,7 +257,7 @@ private slots:
         QVERIFY(read.waitForStarted());
         QVERIFY(sim->waitForCommands(4, 20000));
         QCOMPARE(::kill(pid_t(read.processId()), SIGTERM), 0);
-        const CliRun run = finish(read);
+        const CliRun run = finishCli(read);
         QCOMPARE(run.exitCode, 128 + SIGTERM);
         QVERIFY2(run.err.startsWith("zelvan-cli: read failed: interrupted by SIGTERM at step "), run.err.constData());
         QCOMPARE(QDir(output.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
