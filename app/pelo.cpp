@@ -45,7 +45,7 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
     for (Delegate *&delegate : delegates)
         delegate = new Delegate(this);
     // Direct connections: the window follows each reply before the exchange returns.
-    connect(&session, &DeviceSession::identityLoaded, this, &Pelo::identityLoaded);
+    connect(&session, &DeviceSession::identityLoaded, this, &Pelo::show_identity);
     connect(&session, &DeviceSession::configurationLoaded, this, &Pelo::load_CANcfg);
     connect(&session, &DeviceSession::filterImageComplete, this, &Pelo::rebuild_filter_tables);
     connect(&session, &DeviceSession::statusLoaded, this, &Pelo::show_status);
@@ -192,7 +192,7 @@ bool Pelo::receive()
     return session.receive();
 }
 
-void Pelo::identityLoaded()
+void Pelo::show_identity()
 {
     show_sysinfo();
     rewire_bps_combos();

@@ -76,7 +76,7 @@ private:
     void rewire_bps_combos();
     void setup_actions();
     void switch_language(const QString &catalog, bool english, bool resetWindow);
-    void identityLoaded();
+    void show_identity();
     void show_status();
     void changeBitRate(int channel);
     void inputBitRate(int channel);

@@ -28,8 +28,9 @@ struct FilterCellText
 };
 
 // The filter tables being edited: the lists and the state of a range row
-// being added. The window, zelvan-cli and the configuration file share it;
-// the device session only reads the image it is packed into.
+// being added. The window and zelvan-cli each keep one, rebuilt when the
+// session reports a complete filter image and packed into the image before a
+// write; the configuration file reads and writes its lists.
 class FilterDocument
 {
 public:
