@@ -40,11 +40,15 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
     filterWidgets.tables = {ui.tableWidget_SFF, ui.tableWidget_SFF_G, ui.tableWidget_EFF, ui.tableWidget_EFF_G};
     filterWidgets.counts = {ui.lineEdit_SFF, ui.lineEdit_SFF_G, ui.lineEdit_EFF, ui.lineEdit_EFF_G};
     filterWidgets.usage = ui.progressBar_Usage;
-    filterPage = std::make_unique<FilterPage>(filterWidgets, session.lists, session.CANcfg);
+    filterPage = std::make_unique<FilterPage>(filterWidgets, filters, session.CANcfg);
     statusPage = std::make_unique<StatusPage>(ui.tabStatus);
     for (Delegate *&delegate : delegates)
         delegate = new Delegate(this);
-    session.onReplyStored = [this](quint32 command) { replyStored(command); };
+    // Direct connections: the window follows each reply before the exchange returns.
+    connect(&session, &DeviceSession::identityLoaded, this, &Pelo::show_identity);
+    connect(&session, &DeviceSession::configurationLoaded, this, &Pelo::load_CANcfg);
+    connect(&session, &DeviceSession::filterImageComplete, this, &Pelo::rebuild_filter_tables);
+    connect(&session, &DeviceSession::statusLoaded, this, &Pelo::show_status);
 
     // The Chinese catalog, without the reset a language switch makes: the
     // reset below leaves the window exactly as two resets would.
@@ -188,23 +192,10 @@ bool Pelo::receive()
     return session.receive();
 }
 
-void Pelo::replyStored(quint32 command)
+void Pelo::show_identity()
 {
-    switch (command) {
-    case CmdGetSysInfo:
-        show_sysinfo();
-        rewire_bps_combos();
-        break;
-    case CmdGetCfg:
-        load_CANcfg();
-        break;
-    case CmdGetCfs:
-        if (session.reply_block == FilterImage::Blocks)
-            rebuild_filter_tables();
-        break;
-    default:
-        break;
-    }
+    show_sysinfo();
+    rewire_bps_combos();
 }
 
 void Pelo::connect_port()
@@ -384,7 +375,7 @@ bool Pelo::do_upload()
         Messages::critical(this, failureText(result.failedStep));
         return false;
     }
-    if (filterLayoutRejected)
+    if (!result.filterLayoutFits)
         Messages::warning(this, tr("The filter table layout read from the device does not fit the filter memory; the filter tables are shown empty."));
     return true;
 }
@@ -419,7 +410,8 @@ void Pelo::re_default()
         return;
     }
     setTransferControlsEnabled(false);
-    const TransferResult result = runTransfer([this](const auto &progress) { return session.factoryReset(progress); });
+    const TransferResult result =
+        runTransfer([this](const auto &progress) { return session.factoryReset(filters.lists(), progress); });
     if (result.ok)
         Messages::information(this, tr("Success to restore the default settings"));
     else
@@ -431,12 +423,12 @@ void Pelo::re_default()
 
 void Pelo::pack_filters()
 {
-    session.packFilters();
+    filters.pack(session.filter_image);
 }
 
 void Pelo::rebuild_filter_tables()
 {
-    filterLayoutRejected = !filterPage->rebuild(session.filter_image);
+    filterPage->rebuild(session.filter_image);
 }
 
 void Pelo::change_filtertable()
@@ -464,8 +456,12 @@ void Pelo::change_filterItem(int row, int col)
 
 void Pelo::refresh_state()
 {
-    if (!session.dev || !session.requestStatus())
-        return;
+    if (session.dev)
+        session.requestStatus();
+}
+
+void Pelo::show_status()
+{
     statusPage->show(session.status, channelCount(session.sysinfo.product_type()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "bit_rate_row.h"
 #include "device_session.h"
+#include "filter_document.h"
 #include "ui_pelo.h"
 
 #include <QMainWindow>
@@ -26,6 +27,7 @@ public:
     ~Pelo() override;
 
     DeviceSession &device() { return session; }
+    FilterDocument &filterDocument() { return filters; }
     QTimer *refreshTimer() const { return timer; }
 
 public slots:
@@ -74,7 +76,8 @@ private:
     void rewire_bps_combos();
     void setup_actions();
     void switch_language(const QString &catalog, bool english, bool resetWindow);
-    void replyStored(quint32 command);
+    void show_identity();
+    void show_status();
     void changeBitRate(int channel);
     void inputBitRate(int channel);
     void connectBitRateEdit(int channel);
@@ -89,6 +92,7 @@ private:
     Ui::PeloClass ui;
     QTranslator translator;
     DeviceSession session;
+    FilterDocument filters;
 
     std::array<BitRateRow, 4> bpsRows;
     std::array<QMetaObject::Connection, 4> bpsComboConnections;
@@ -98,5 +102,4 @@ private:
     std::array<Delegate *, 4> delegates{};
     // Retranslating the form resets the bit-rate rows; that must not reach the record.
     bool retranslating = false;
-    bool filterLayoutRejected = false;
 };

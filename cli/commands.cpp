@@ -6,6 +6,7 @@
 #include "device_session.h"
 #include "exit_codes.h"
 #include "file_io.h"
+#include "filter_document.h"
 #include "json_output.h"
 #include "parallel_run.h"
 #include "port_messages.h"
@@ -44,6 +45,14 @@ bool identify(DeviceSession &session, const QString &port)
     }
     noteIdentity(session.sysinfo);
     return true;
+}
+
+// The document follows the filter image as the window's does: rebuilt each
+// time a read of the whole image completes.
+void followFilterImage(DeviceSession &session, FilterDocument &filters)
+{
+    QObject::connect(&session, &DeviceSession::filterImageComplete, &session,
+                     [&session, &filters] { filters.rebuild(session.filter_image, session.CANcfg); });
 }
 
 using Transfer = std::function<TransferResult(const DeviceSession::Progress &)>;
@@ -122,6 +131,8 @@ int runInfo(const Invocation &invocation)
 int runRead(const Invocation &invocation)
 {
     DeviceSession session;
+    FilterDocument filters;
+    followFilterImage(session, filters);
     if (!identify(session, invocation.port))
         return ExitDeviceFailure;
     const TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
@@ -129,10 +140,10 @@ int runRead(const Invocation &invocation)
         printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session));
         return ExitDeviceFailure;
     }
-    if (!session.lists.rebuild(session.filter_image, session.CANcfg))
+    if (!result.filterLayoutFits)
         printWarning(QStringLiteral("the device's filter table layout does not fit the filter memory; the file "
                                     "keeps the layout as it is and no filter tables"));
-    const QByteArray text = encodeConfigFile(session.CANcfg, session.lists, session.sysinfo);
+    const QByteArray text = encodeConfigFile(session.CANcfg, filters.lists(), session.sysinfo);
     return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
 }
 
@@ -168,11 +179,11 @@ int writeDevice(const QString &port, const DecodedConfigFile &file)
     warnOnOtherModel(file, session.sysinfo);
 
     session.CANcfg = file.cfg;
-    session.lists = file.lists;
+    const FilterDocument filters(file.lists);
     // The whole filter memory goes out: the tables at its front, erased words
     // after them, so that every device written from one file holds the same bytes.
     session.filter_image.fill(0xFF);
-    session.packFilters();
+    filters.pack(session.filter_image);
     const CanConfig written = session.CANcfg;
     const FilterImage writtenImage = session.filter_image;
 
@@ -202,6 +213,8 @@ int runReset(const Invocation &invocation)
         return ExitNotConfirmed;
     }
     DeviceSession session;
+    FilterDocument filters;
+    followFilterImage(session, filters);
     if (!identify(session, invocation.port))
         return ExitDeviceFailure;
     // The reset keeps the record's pass-through bytes, so it starts from what the device holds.
@@ -211,16 +224,15 @@ int runReset(const Invocation &invocation)
                    + stepFailureText(result.failedStep, session));
         return ExitDeviceFailure;
     }
-    session.lists.rebuild(session.filter_image, session.CANcfg);
     CanConfig defaults = session.CANcfg;
     defaults.applyFactoryDefaults();
     // What the reset sends as the filter memory: erased words with the
     // current lists packed at the front, as the window's reset sends it.
     FilterImage image;
     image.fill(0xFF);
-    session.lists.pack(image);
+    filters.pack(image);
 
-    result = withProgress([&](const auto &progress) { return session.factoryReset(progress); });
+    result = withProgress([&](const auto &progress) { return session.factoryReset(filters.lists(), progress); });
     if (!result.ok) {
         reportFailedWrite(session, result);
         return ExitDeviceFailure;

@@ -29,7 +29,7 @@ QString unansweredReason(const DeviceSession &session)
     if (buffer.isEmpty())
         return QStringLiteral("no answer from the device");
     const quint32 command = session.dev ? session.dev->pendingCmd() : CmdGetSysInfo;
-    if (command == CmdSetCfg || command == CmdSetCfs)
+    if (isWriteCommand(command))
         return QStringLiteral("the device answered with %1 but not with the acknowledgement \"$OK\\r\\n\": %2")
             .arg(byteCount(buffer.size()), quotedBytes(buffer));
     ReplyFrame frame;

@@ -1,52 +1,43 @@
 #include "command.h"
 #include "crc16.h"
 
+#include <cstring>
+
 namespace {
 const char Esc = 0x1B;
 const char CrLf[] = "\r\n";
-
-QByteArray keywordFrame(const char *keyword)
-{
-    return QByteArray(1, Esc) + keyword;
+constexpr int CrcSize = 2;
+constexpr int EndSize = 2;
 }
 
-void appendCrcAndEnd(QByteArray &frame, const char *data, int len)
+int frameLength(const CommandInfo &info)
 {
-    const quint16 crc = crc16(reinterpret_cast<const uchar *>(data), size_t(qMax(len, 0)));
-    frame.append(char(crc & 0xFF));
-    frame.append(char(crc >> 8));
-    frame.append(CrLf);
+    return 1 + int(std::strlen(info.keyword)) + (info.hasBlock ? 1 : 0)
+        + (info.hasPayload ? RecordSize + CrcSize : 0) + EndSize;
 }
+
+QByteArray commandFrame(const CommandInfo &info, int block, const char *data, int len)
+{
+    QByteArray frame = QByteArray(1, Esc) + info.keyword;
+    if (info.hasBlock)
+        frame.append(char(block & 0xFF));
+    if (info.hasPayload) {
+        const int size = qMax(len, 0);
+        frame.append(data, size);
+        const quint16 crc = crc16(reinterpret_cast<const uchar *>(data), size_t(size));
+        frame.append(char(crc & 0xFF));
+        frame.append(char(crc >> 8));
+    }
+    return frame + CrLf;
 }
 
 namespace frames {
 
-QByteArray getsysinfo() { return keywordFrame("getsysinfo") + CrLf; }
-QByteArray getcfg() { return keywordFrame("getcfg") + CrLf; }
-QByteArray getsystat() { return keywordFrame("getsystat") + CrLf; }
-
-QByteArray getcfs(int block)
-{
-    QByteArray frame = keywordFrame("getcfs");
-    frame.append(char(block & 0xFF));
-    return frame + CrLf;
-}
-
-QByteArray setcfg(const char *data, int len)
-{
-    QByteArray frame = keywordFrame("setcfg");
-    frame.append(data, qMax(len, 0));
-    appendCrcAndEnd(frame, data, len);
-    return frame;
-}
-
-QByteArray setcfs(const char *data, int len, int block)
-{
-    QByteArray frame = keywordFrame("setcfs");
-    frame.append(char(block & 0xFF));
-    frame.append(data, qMax(len, 0));
-    appendCrcAndEnd(frame, data, len);
-    return frame;
-}
+QByteArray getsysinfo() { return commandFrame(Commands[CmdGetSysInfo]); }
+QByteArray getcfg() { return commandFrame(Commands[CmdGetCfg]); }
+QByteArray getcfs(int block) { return commandFrame(Commands[CmdGetCfs], block); }
+QByteArray getsystat() { return commandFrame(Commands[CmdGetSystat]); }
+QByteArray setcfg(const char *data, int len) { return commandFrame(Commands[CmdSetCfg], 0, data, len); }
+QByteArray setcfs(const char *data, int len, int block) { return commandFrame(Commands[CmdSetCfs], block, data, len); }
 
 }

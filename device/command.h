@@ -22,8 +22,59 @@ constexpr int FilterImageSize = FilterBlockSize * FilterBlockCount;
 inline const QByteArray ReplyHeader = QByteArrayLiteral("$Orva");
 inline const QByteArray WriteAck = QByteArrayLiteral("$OK\r\n");
 
+// One command of the device: how its frame looks on the line and how the
+// device answers it. A frame is ESC, the keyword, the block byte (when the
+// command has one), a record and its CRC (when it carries one), CR LF.
+struct CommandInfo
+{
+    Command code;
+    const char *keyword;
+    bool hasBlock;       // a raw block byte follows the keyword
+    bool hasPayload;     // a record and its CRC, least significant byte first, follow
+    bool isWrite;        // answered by WriteAck instead of a reply frame
+    bool exactRecord;    // a read whose reply holds exactly one record, not at most one
+};
+
+// Every command, in code order. No keyword is a prefix of another.
+inline constexpr CommandInfo Commands[] = {
+    {CmdGetSysInfo, "getsysinfo", false, false, false, true},
+    {CmdGetCfg, "getcfg", false, false, false, true},
+    {CmdGetCfs, "getcfs", true, false, false, false},
+    {CmdGetSystat, "getsystat", false, false, false, false},
+    {CmdSetCfg, "setcfg", false, true, true, false},
+    {CmdSetCfs, "setcfs", true, true, true, false},
+};
+constexpr int CommandCount = int(sizeof Commands / sizeof Commands[0]);
+
+constexpr bool tableInCodeOrder()
+{
+    for (int i = 0; i < CommandCount; ++i) {
+        if (Commands[i].code != Command(i))
+            return false;
+    }
+    return true;
+}
+static_assert(tableInCodeOrder(), "Commands is indexed by the command code");
+
+// The entry of a code; nullptr for a code no command has.
+inline const CommandInfo *commandInfo(quint32 code)
+{
+    return code < quint32(CommandCount) ? &Commands[code] : nullptr;
+}
+
+inline bool isWriteCommand(quint32 code)
+{
+    const CommandInfo *info = commandInfo(code);
+    return info && info->isWrite;
+}
+
+// Bytes a frame of the command takes on the line, its payload a full record.
+int frameLength(const CommandInfo &info);
+
 // Command frames, byte for byte as they go on the line. The block byte is
 // sent raw; the CRC of the data goes least significant byte first.
+QByteArray commandFrame(const CommandInfo &info, int block = 0, const char *data = nullptr, int len = 0);
+
 namespace frames {
 QByteArray getsysinfo();
 QByteArray getcfg();

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <utility>
+
 DeviceSession::~DeviceSession()
 {
     closeLink();
@@ -74,7 +76,7 @@ void DeviceSession::waitForBytes(int ms)
 
 bool DeviceSession::replyComplete(quint32 command, const std::function<bool()> &lineQuiet) const
 {
-    if (command == CmdSetCfg || command == CmdSetCfs)
+    if (isWriteCommand(command))
         return containsWriteAck(rx_buf);
     ReplyFrame frame;
     if (!findReplyFrame(rx_buf, &frame))
@@ -145,47 +147,55 @@ bool DeviceSession::acceptStrictly(quint32 command)
         return fail(Failure::ExtraBytes);
     }
     // Acknowledgements carry nothing; filter blocks are checked as they are stored.
-    if (command == CmdSetCfg || command == CmdSetCfs || command == CmdGetCfs)
+    const CommandInfo *info = commandInfo(command);
+    if (!info || info->isWrite || info->hasBlock)
         return true;
     ReplyFrame frame;
     findReplyFrame(rx_buf, &frame);
     m_payloadSize = frame.payloadSize;
-    const bool exact = command == CmdGetSysInfo || command == CmdGetCfg;
-    if (frame.payloadSize > RecordSize || (exact && frame.payloadSize < RecordSize))
+    if (frame.payloadSize > RecordSize || (info->exactRecord && frame.payloadSize < RecordSize))
         return fail(Failure::WrongLength);
     return true;
 }
 
 bool DeviceSession::storeReply(quint32 command)
 {
-    if (command > CmdSetCfs || (command <= CmdGetSystat && !has_readed()))
+    const CommandInfo *info = commandInfo(command);
+    if (!info)
         return false;
-    if (command <= CmdGetSystat)
-        m_payloadSize = int(rx_buf.size());
-    switch (command) {
+    if (info->isWrite) {
+        // The acknowledgement carries nothing.
+        rx_buf.clear();
+        return true;
+    }
+    if (!has_readed())
+        return false;
+    m_payloadSize = int(rx_buf.size());
+    const QByteArray payload = std::exchange(rx_buf, QByteArray());
+    switch (info->code) {
     case CmdGetSysInfo:
-        sysinfo.assign(rx_buf);
+        sysinfo.assign(payload);
+        emit identityLoaded();
         break;
     case CmdGetCfg:
-        CANcfg.assign(rx_buf);
+        CANcfg.assign(payload);
+        emit configurationLoaded();
         break;
     case CmdGetCfs:
         // A block other than the one asked for would leave the asked-for block
         // stale while the transfer carried on as if it had been read.
-        if (reply_block != m_requestedBlock || !filter_image.storeBlock(reply_block, rx_buf)) {
-            rx_buf.clear();
+        if (reply_block != m_requestedBlock || !filter_image.storeBlock(reply_block, payload))
             return fail(Failure::BadBlock);
-        }
+        if (reply_block == FilterImage::Blocks)
+            emit filterImageComplete();
         break;
     case CmdGetSystat:
-        status.storeReply(rx_buf);
+        status.storeReply(payload);
+        emit statusLoaded();
         break;
-    default:   // writes: the acknowledgement carries nothing
+    default:
         break;
     }
-    rx_buf.clear();
-    if (onReplyStored)
-        onReplyStored(command);
     return true;
 }
 
@@ -259,7 +269,9 @@ TransferResult DeviceSession::upload(const Progress &progress)
         if (!requestBlock(k))
             return {false, step};
     }
-    return {};
+    TransferResult read;
+    read.filterLayoutFits = CANcfg.layoutFits();
+    return read;
 }
 
 TransferResult DeviceSession::download(const Progress &progress)
@@ -281,7 +293,7 @@ TransferResult DeviceSession::download(const Progress &progress)
     return {};
 }
 
-TransferResult DeviceSession::factoryReset(const Progress &progress)
+TransferResult DeviceSession::factoryReset(const FilterLists &lists, const Progress &progress)
 {
     // One count over the whole reset: the download, the pause, the upload.
     const int writeSteps = FilterImage::Blocks + 1;
@@ -298,7 +310,7 @@ TransferResult DeviceSession::factoryReset(const Progress &progress)
     };
 
     applyFactoryDefaults();
-    packFilters();
+    lists.pack(filter_image);
     const TransferResult written = download(report(0));
     if (!written.ok)
         return written;

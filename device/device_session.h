@@ -8,6 +8,7 @@
 #include "sysinfo_record.h"
 
 #include <QByteArray>
+#include <QObject>
 
 #include <functional>
 
@@ -21,18 +22,25 @@ struct TransferStep
     int total = 0;     // steps of the whole transfer
 };
 
-// Where a transfer stopped.
+// Where a transfer stopped, and what a complete read found.
 struct TransferResult
 {
     bool ok = true;
     TransferStep failedStep;
+    // A read of the whole configuration: the record's filter layout fits the
+    // image read with it. When it does not, the filter tables are empty.
+    bool filterLayoutFits = true;
 };
 
-// The device and what it holds: the link, the receive buffer, the four device
-// records, and the editable filter lists. It runs the command exchanges, one
-// at a time, without widgets; whoever shows the records watches onReplyStored.
-class DeviceSession
+// The device and what it holds: the link, the receive buffer and the four
+// device records. It runs the command exchanges and the transfers, one at a
+// time, without widgets, and says by name what each stored reply brought.
+// Its signals are emitted inside the exchange, as soon as the record is in
+// place; the session may live on any thread.
+class DeviceSession : public QObject
 {
+    Q_OBJECT
+
 public:
     // Why the last receive() failed. StrayBytes, ExtraBytes and WrongLength
     // only with strictReplies.
@@ -50,9 +58,7 @@ public:
     };
 
     DeviceSession() = default;
-    ~DeviceSession();
-    DeviceSession(const DeviceSession &) = delete;
-    DeviceSession &operator=(const DeviceSession &) = delete;
+    ~DeviceSession() override;
 
     // Drops any link, then creates one for the port and opens it. When the port
     // does not open the unopened link is kept and false is returned;
@@ -89,18 +95,18 @@ public:
     bool writeConfig();
 
     using Progress = std::function<void(const TransferStep &)>;
-    // Record first, then blocks 1 to 16.
+    // Record first, then blocks 1 to 16; the result tells whether the
+    // record's filter layout fits the image.
     TransferResult upload(const Progress &progress = {});
     // Blocks 1 to 16 as the image holds them, then the record.
     TransferResult download(const Progress &progress = {});
 
     // Factory settings into the record, and an erased filter image.
     void applyFactoryDefaults();
-    // The lists, sorted as the device keeps them, into the front of the image.
-    void packFilters() { lists.pack(filter_image); }
-    // Defaults into the record, the packed lists and the record to the device,
-    // a pause while the device takes them, then everything read back.
-    TransferResult factoryReset(const Progress &progress = {});
+    // Defaults into the record, the lists packed into an erased image, both
+    // to the device, a pause while the device takes them, then everything
+    // read back.
+    TransferResult factoryReset(const FilterLists &lists, const Progress &progress = {});
 
     static constexpr int FactoryResetPauseMs = 1000;
 
@@ -111,7 +117,6 @@ public:
     CanConfig CANcfg;
     StatusRecord status;
     FilterImage filter_image;
-    FilterLists lists;
 
     Limits limits;
     // Each exchange judged on its own reply alone, for callers that must not
@@ -121,8 +126,14 @@ public:
     // is not exactly a record long, or a status record longer than one, is
     // refused (WrongLength). Refused replies are not stored.
     bool strictReplies = false;
-    // Called after each reply has been stored, with the command it answered.
-    std::function<void(quint32 command)> onReplyStored;
+
+signals:
+    // The reply to getsysinfo, getcfg or getsystat is in its record.
+    void identityLoaded();
+    void configurationLoaded();
+    void statusLoaded();
+    // The last filter block is stored: the image holds what the device sent.
+    void filterImageComplete();
 
 private:
     bool fail(Failure why);

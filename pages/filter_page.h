@@ -1,8 +1,8 @@
 #pragma once
 
 #include "can_config.h"
+#include "filter_document.h"
 #include "filter_image.h"
-#include "filter_lists.h"
 
 #include <array>
 
@@ -25,16 +25,16 @@ struct FilterPageWidgets
     QProgressBar *usage = nullptr;
 };
 
-// Keeps the four filter tables on screen and the filter lists in step. Every
-// edit lands in the lists and in the record's layout fields at once.
+// Keeps the four filter tables on screen and the filter document in step.
+// Every edit lands in the document and in the record's layout fields at once.
 class FilterPage
 {
 public:
-    FilterPage(const FilterPageWidgets &widgets, FilterLists &lists, CanConfig &cfg);
+    FilterPage(const FilterPageWidgets &widgets, FilterDocument &filters, CanConfig &cfg);
 
-    // Rebuilds lists and tables from the image and the record. False when the
-    // record's layout does not fit the image: the tables are then shown empty.
-    bool rebuild(const FilterImage &image);
+    // Rebuilds the document and the tables from the image and the record. A
+    // layout that does not fit the image shows the tables empty.
+    void rebuild(const FilterImage &image);
     // The switch changed: filter on (0) or off (3), page enabled to match.
     void switchChanged();
     // Appends an entry to the table of the current page; false when the image is full.
@@ -48,9 +48,6 @@ public:
     FilterTable currentTable() const;
     QTableWidget *table(FilterTable t) const { return m_w.tables[t]; }
 
-    bool sff_g_adding = false;
-    bool eff_g_adding = false;
-
 private:
     void setCell(FilterTable t, int row, int col, const QString &text);
     void appendRowCells(FilterTable t, int row);
@@ -59,12 +56,10 @@ private:
     void showCounts();
     void afterListChange();
     void setPageEnabled(bool enabled);
-    void handleRangeEdge(FilterTable t, int row, int col);
-    bool takeIdentifier(FilterTable t, int row, int col, quint32 *id);
     QString cellText(FilterTable t, int row, int col) const;
 
     FilterPageWidgets m_w;
-    FilterLists &m_lists;
+    FilterDocument &m_filters;
     CanConfig &m_cfg;
     bool m_filling = false;
 };

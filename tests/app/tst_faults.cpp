@@ -58,14 +58,14 @@ private slots:
     void vanishesDuringAFilterBlockRead()
     {
         connectCleanly();
-        const QByteArray lists = QByteArray::number(session().lists.filter_total);
+        const QByteArray lists = QByteArray::number(driver.window().filterDocument().lists().filter_total);
         sim().setVanishOn({CmdGetCfs});
         QElapsedTimer clock;
         clock.start();
         driver.widget<QPushButton>("btn_upload")->click();
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
-        QCOMPARE(QByteArray::number(session().lists.filter_total), lists);
+        QCOMPARE(QByteArray::number(driver.window().filterDocument().lists().filter_total), lists);
         reconnectWorks();
     }
 
@@ -138,7 +138,7 @@ private slots:
         QFETCH(int, shortLength);
         connectCleanly();
         const QByteArray image = session().filter_image.toByteArray();
-        const quint32 total = session().lists.filter_total;
+        const quint32 total = driver.window().filterDocument().lists().filter_total;
         sim().setFilterImage(QByteArray(2048, '\x77'));
         if (wrongBlock)
             sim().setWrongBlock(wrongBlock, {CmdGetCfs});
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         // Block 1 already does not fit: nothing of the new image is stored.
         QCOMPARE(session().filter_image.toByteArray(), image);
-        QCOMPARE(session().lists.filter_total, total);
+        QCOMPARE(driver.window().filterDocument().lists().filter_total, total);
         QVERIFY(session().rx_buf.size() < 300);
     }
 

@@ -75,7 +75,7 @@ private:
     WindowDriver driver;
 
     DeviceSession &session() { return driver.window().device(); }
-    FilterLists &lists() { return session().lists; }
+    const FilterLists &lists() { return driver.window().filterDocument().lists(); }
     QTableWidget *table(int page) const { return driver.widget<QTableWidget>(TableNames[page]); }
     QString countField(int page) const { return driver.widget<QLineEdit>(CountNames[page])->text(); }
     QProgressBar *usage() const { return driver.widget<QProgressBar>("progressBar_Usage"); }

@@ -87,6 +87,20 @@ private slots:
         QCOMPARE(frames::getsystat().size(), 12);
         QCOMPARE(frames::setcfg(record.constData(), 128).size(), 11 + 128);
         QCOMPARE(frames::setcfs(record.constData(), 128, 1).size(), 12 + 128);
+        // The length a reader of the line expects is the length of the frame sent.
+        for (const CommandInfo &command : Commands)
+            QCOMPARE(commandFrame(command, 1, record.constData(), 128).size(), frameLength(command));
+    }
+
+    // A reader of the line takes the first keyword that matches after ESC.
+    void noKeywordIsAPrefixOfAnother()
+    {
+        for (const CommandInfo &a : Commands) {
+            for (const CommandInfo &b : Commands) {
+                if (a.code != b.code)
+                    QVERIFY2(!QByteArray(b.keyword).startsWith(a.keyword), b.keyword);
+            }
+        }
     }
 
     void replyCheck_data()

@@ -15,7 +15,11 @@ enum class Fault {
 };
 enum class Request { SysInfo, Config, Block10, Status };
 using Failure = DeviceSession::Failure;
+using Exchange = std::function<bool(DeviceSession &)>;
+using Setup = std::function<void(SimDevice &)>;
 }
+Q_DECLARE_METATYPE(Exchange)
+Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Request)
 Q_DECLARE_METATYPE(DeviceSession::Failure)
@@ -194,6 +198,87 @@ private slots:
         QVERIFY(!session().writeBlock(4));
         QCOMPARE(session().lastFailure(), Failure::Silence);
         QVERIFY(!session().writeConfig());
+    }
+
+    void storedRepliesAreAnnouncedByName_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<Exchange>("exchange");
+        QTest::addColumn<QStringList>("events");
+        const Setup clean = [](SimDevice &) {};
+        const auto upload = [](DeviceSession &s) { return s.upload().ok; };
+        QTest::newRow("getsysinfo") << clean << Exchange([](DeviceSession &s) { return s.requestSysInfo(); })
+                                    << QStringList{"identity"};
+        QTest::newRow("getcfg") << clean << Exchange([](DeviceSession &s) { return s.requestConfig(); })
+                                << QStringList{"configuration"};
+        QTest::newRow("getsystat") << clean << Exchange([](DeviceSession &s) { return s.requestStatus(); })
+                                   << QStringList{"status"};
+        QTest::newRow("getcfs 15") << clean << Exchange([](DeviceSession &s) { return s.requestBlock(15); })
+                                   << QStringList();
+        QTest::newRow("getcfs 16 completes the image")
+            << clean << Exchange([](DeviceSession &s) { return s.requestBlock(16); }) << QStringList{"image"};
+        QTest::newRow("a whole read") << clean << Exchange(upload) << QStringList{"configuration", "image"};
+        QTest::newRow("writes") << clean << Exchange([](DeviceSession &s) { return s.download().ok; })
+                                << QStringList();
+        QTest::newRow("getcfs 16 answered with block 17")
+            << Setup([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
+            << Exchange([](DeviceSession &s) { return !s.requestBlock(16); }) << QStringList();
+        QTest::newRow("a read failing at block 16")
+            << Setup([](SimDevice &d) { d.setAnswerLimit(FilterImage::Blocks - 1, {CmdGetCfs}); })
+            << Exchange([upload](DeviceSession &s) { return !upload(s); }) << QStringList{"configuration"};
+    }
+
+    // Each stored reply is announced once, by name, with its record already in
+    // place; the image is complete only with block 16.
+    void storedRepliesAreAnnouncedByName()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(Exchange, exchange);
+        QFETCH(QStringList, events);
+        setup(sim);
+        QStringList seen;
+        QByteArrayList storedAtEvent;
+        connect(&session(), &DeviceSession::identityLoaded, this, [&] {
+            seen << "identity";
+            storedAtEvent << session().sysinfo.toByteArray();
+        });
+        connect(&session(), &DeviceSession::configurationLoaded, this, [&] {
+            seen << "configuration";
+            storedAtEvent << session().CANcfg.toByteArray();
+        });
+        connect(&session(), &DeviceSession::filterImageComplete, this, [&] {
+            seen << "image";
+            storedAtEvent << session().filter_image.block(FilterImage::Blocks);
+        });
+        connect(&session(), &DeviceSession::statusLoaded, this, [&] {
+            seen << "status";
+            storedAtEvent << session().status.toByteArray();
+        });
+        QVERIFY(exchange(session()));
+        QCOMPARE(seen, events);
+        for (int i = 0; i < seen.size(); ++i) {
+            const QByteArray device = seen[i] == "identity" ? deviceRecord(Request::SysInfo)
+                                    : seen[i] == "configuration" ? sim.configRecord()
+                                    : seen[i] == "image" ? sim.filterBlock(FilterImage::Blocks)
+                                                         : sim.statusRecord();
+            QCOMPARE(storedAtEvent[i].toHex(), device.toHex());
+        }
+    }
+
+    // A whole read says whether the record's filter layout fits the image read with it.
+    void readTellsWhetherTheFilterLayoutFits()
+    {
+        TransferResult read = session().upload();
+        QVERIFY(read.ok);
+        QVERIFY(read.filterLayoutFits);
+
+        CanConfig overfull;
+        overfull.assign(SimDevice::factoryConfigRecord());
+        overfull.encodeLayout({300, 300, 0, 0});
+        sim.setConfigRecord(overfull.toByteArray());
+        read = session().upload();
+        QVERIFY(read.ok);
+        QVERIFY(!read.filterLayoutFits);
     }
 
     void noLinkFailsAtOnce()

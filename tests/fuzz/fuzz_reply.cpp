@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // Header bytes: the command, whether the line is quiet, the block asked for,
     // and where the pieces are cut.
-    const quint32 command = data[0] % 6;
+    const CommandInfo &command = Commands[data[0] % CommandCount];
     const bool quiet = data[0] & 0x80;
     const int requested = data[1] % 18;
     const uint8_t cut = data[2];
@@ -49,12 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         session.rx_buf.append(bytes + start, qsizetype(i + 1 - start));
         start = i + 1;
-        if (!session.replyComplete(command, [quiet] { return quiet; }))
+        if (!session.replyComplete(command.code, [quiet] { return quiet; }))
             continue;
-        const bool stored = session.storeReply(command);
+        const bool stored = session.storeReply(command.code);
         const QByteArray after = session.filter_image.toByteArray();
         require(after.size() == FilterImageSize);
-        if (command == CmdGetCfs) {
+        // Only a read of a block may touch the image, and only that block.
+        if (!command.isWrite && command.hasBlock) {
             require(!stored || session.reply_block == requested);
             require(sameOutsideBlock(before, after, stored ? requested : 0));
         } else {

@@ -2,6 +2,7 @@
 #include "bit_rate_presets.h"
 #include "can_config.h"
 #include "filter_image.h"
+#include "filter_document.h"
 #include "filter_lists.h"
 #include "route_table.h"
 #include "status_record.h"
@@ -361,6 +362,80 @@ private slots:
         lists.removeRow(TableEffG, 0);
         QCOMPARE(lists.eff_g_count, 0u);
         QCOMPARE(lists.filter_total, 1u);
+    }
+
+    void cellEdits_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("otherEdge");
+        QTest::addColumn<QStringList>("shown");     // "column:text" the cells must show
+        QTest::addColumn<QList<quint32>>("words");  // the row's words in the lists afterwards
+
+        auto row = [](const char *name, FilterTable t, int column, const char *text, const char *other,
+                      const QStringList &shown, const QList<quint32> &words, int r = 0) {
+            QTest::newRow(name) << int(t) << r << column << QString(text) << QString(other) << shown << words;
+        };
+        row("SFF identifier, marked as edited", TableSff, StartColumn, "123", "", {}, {0x0923});
+        row("SFF identifier past 11 bits goes back to the limit", TableSff, StartColumn, "800", "", {"1:7FF"}, {0x0800});
+        row("EFF identifier that is no hex goes back to the limit", TableEff, StartColumn, "12G", "", {"1:1FFFFFFF"}, {0});
+        row("EFF channel", TableEff, ChannelColumn, "CAN3", "", {}, {0x40000000});
+        row("unknown channel text", TableEff, ChannelColumn, "CAN9", "", {}, {0xE0000000});
+        row("single table has no end column", TableEff, EndColumn, "5", "", {}, {0});
+        row("SFF range end takes its start from the other cell", TableSffG, EndColumn, "10", "5", {"3:12"},
+            {0x08050810});
+        row("SFF range whose other cell is no hex starts at 0", TableSffG, EndColumn, "10", "zz", {"3:17"},
+            {0x08000810});
+        row("EFF range given backwards is ordered", TableEffG, StartColumn, "20", "10", {"3:17"}, {0x10, 0x20});
+        row("the count column is no edit", TableSffG, CountColumn, "5", "", {}, {0x08000800});
+        row("a row past the end changes nothing", TableSffG, StartColumn, "5", "6", {}, {0}, 1);
+    }
+
+    // One edited cell into the document: what lands in the lists and what the cells must show.
+    void cellEdits()
+    {
+        QFETCH(int, table);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, otherEdge);
+        QFETCH(QStringList, shown);
+        QFETCH(QList<quint32>, words);
+        const FilterTable t = FilterTable(table);
+        FilterLists oneRow;
+        oneRow.appendRow(t);
+        FilterDocument doc(oneRow);
+
+        QStringList cells;
+        for (const FilterCellText &cell : doc.editCell({t, row, column, text, otherEdge}))
+            cells << QStringLiteral("%1:%2").arg(cell.column).arg(cell.text);
+        QCOMPARE(cells, shown);
+        const FilterLists &lists = doc.lists();
+        QList<quint32> stored;
+        switch (t) {
+        case TableSff: stored = {lists.sff_list[0]}; break;
+        case TableSffG: stored = {lists.sff_g_list[0]}; break;
+        case TableEff: stored = {lists.eff_list[0]}; break;
+        case TableEffG: stored = {lists.eff_g_list[0], lists.eff_g_list[1]}; break;
+        }
+        QCOMPARE(stored, words);
+    }
+
+    // A new range row gets its start before its end cell exists: the count
+    // follows only once the end has been written.
+    void newRangeRowWaitsForItsEnd()
+    {
+        FilterDocument doc;
+        QVERIFY(doc.addRow(TableEffG));
+        QCOMPARE(doc.editCell({TableEffG, 0, StartColumn, "1FFFFFFF", ""}).size(), 0);
+        const QVector<FilterCellText> afterEnd = doc.editCell({TableEffG, 0, EndColumn, "1FFFFFFF", "1FFFFFFF"});
+        QCOMPARE(afterEnd.size(), 1);
+        QCOMPARE(afterEnd[0].text, QStringLiteral("1"));
+        const QVector<FilterCellText> afterStart = doc.editCell({TableEffG, 0, StartColumn, "1FFFFFFE", "1FFFFFFF"});
+        QCOMPARE(afterStart.size(), 1);
+        QCOMPARE(afterStart[0].text, QStringLiteral("2"));
     }
 
     void sffPairsDeleteTogether_data()

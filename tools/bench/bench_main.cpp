@@ -241,8 +241,8 @@ int main(int argc, char *argv[])
     const QVector<Operation> ops = {
         {"connect", 18, 0, [&](Pelo &w) { choosePort(w, port); return w.device().CANcfg.bit_timing(0) != 0xFFFFFFFF; }},
         {"upload", 17, 0, [](Pelo &w) { return w.device().upload().ok; }},
-        {"download", 17, 0, [](Pelo &w) { w.device().packFilters(); return w.device().download().ok; }},
-        {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) { return w.device().factoryReset().ok; }},
+        {"download", 17, 0, [](Pelo &w) { w.filterDocument().pack(w.device().filter_image); return w.device().download().ok; }},
+        {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) { return w.device().factoryReset(w.filterDocument().lists()).ok; }},
     };
     const struct { const char *title; bool paced; int runs; } settings[] = {
         {"Paced like a 38400 bit/s 8N1 line", true, parser.value(QStringLiteral("paced-runs")).toInt()},

@@ -6,33 +6,7 @@
 namespace {
 
 const char Esc = 0x1B;
-const int CrcSize = 2;
 const int EndSize = 2; // CR LF
-
-struct Syntax
-{
-    const char *keyword;
-    Command code;
-    bool hasBlock;
-    bool hasData;
-
-    QByteArray keywordBytes() const { return QByteArray(keyword); }
-    int frameLength() const
-    {
-        return 1 + int(std::strlen(keyword)) + (hasBlock ? 1 : 0)
-            + (hasData ? RecordSize + CrcSize : 0) + EndSize;
-    }
-};
-
-// No keyword is a prefix of another, so the first full match is the only one.
-const Syntax Syntaxes[] = {
-    {"getsysinfo", CmdGetSysInfo, false, false},
-    {"getcfg", CmdGetCfg, false, false},
-    {"getcfs", CmdGetCfs, true, false},
-    {"getsystat", CmdGetSystat, false, false},
-    {"setcfg", CmdSetCfg, false, true},
-    {"setcfs", CmdSetCfs, true, true},
-};
 
 }
 
@@ -58,12 +32,13 @@ std::optional<CommandFrame> CommandParser::next()
         drop(esc);
 
         const QByteArray afterEsc = m_buffer.mid(1);
-        const Syntax *matched = nullptr;
+        // No keyword is a prefix of another, so the first full match is the only one.
+        const CommandInfo *matched = nullptr;
         bool mayStillMatch = false;
-        for (const Syntax &syntax : Syntaxes) {
-            const QByteArray keyword = syntax.keywordBytes();
+        for (const CommandInfo &command : Commands) {
+            const QByteArray keyword(command.keyword);
             if (afterEsc.startsWith(keyword))
-                matched = &syntax;
+                matched = &command;
             else if (keyword.startsWith(afterEsc))
                 mayStillMatch = true;
         }
@@ -75,7 +50,7 @@ std::optional<CommandFrame> CommandParser::next()
             continue;
         }
 
-        const int length = matched->frameLength();
+        const int length = frameLength(*matched);
         if (m_buffer.size() < length)
             return std::nullopt;
         if (m_buffer.mid(length - EndSize, EndSize) != "\r\n") {
@@ -90,7 +65,7 @@ std::optional<CommandFrame> CommandParser::next()
         int pos = 1 + int(std::strlen(matched->keyword));
         if (matched->hasBlock)
             frame.block = quint8(m_buffer.at(pos++));
-        if (matched->hasData) {
+        if (matched->hasPayload) {
             frame.data = m_buffer.mid(pos, RecordSize);
             pos += RecordSize;
             frame.crc = quint16(quint8(m_buffer.at(pos)) | (quint8(m_buffer.at(pos + 1)) << 8));

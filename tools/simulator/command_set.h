@@ -17,7 +17,10 @@ public:
 
     static CommandSet all()
     {
-        return {CmdGetSysInfo, CmdGetCfg, CmdGetCfs, CmdGetSystat, CmdSetCfg, CmdSetCfs};
+        CommandSet set;
+        for (const CommandInfo &command : Commands)
+            set.m_bits |= bit(command.code);
+        return set;
     }
 
     bool contains(Command code) const { return (m_bits & bit(code)) != 0; }

@@ -459,10 +459,9 @@ QVector<SimDevice::LoggedCommand> SimDevice::commandLog() const
 
 QStringList SimDevice::commandNames() const
 {
-    static const char *const names[] = {"getsysinfo", "getcfg", "getcfs", "getsystat", "setcfg", "setcfs"};
     QStringList out;
     for (const LoggedCommand &c : commandLog()) {
-        QString name = QString::fromLatin1(names[c.code]);
+        QString name = QString::fromLatin1(Commands[c.code].keyword);
         if (c.block >= 0)
             name += QString::number(c.block);
         out << name;

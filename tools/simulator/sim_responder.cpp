@@ -3,11 +3,6 @@
 
 namespace {
 
-bool isWrite(Command code)
-{
-    return code == CmdSetCfg || code == CmdSetCfs;
-}
-
 bool isFilterBlock(int block)
 {
     return block >= 1 && block <= FilterBlockCount;
@@ -109,7 +104,7 @@ Reaction respond(const CommandFrame &frame, SimRecords &records, SimFaults &faul
     if (faults.answerLimit.contains(frame.code) && ++faults.limitedSeen > faults.answerCount)
         return reaction;
 
-    const QByteArray answer = isWrite(frame.code)
+    const QByteArray answer = isWriteCommand(frame.code)
         ? (storeWrite(frame, records, faults) ? WriteAck : QByteArray())
         : readAnswer(frame, records, faults);
     if (answer.isEmpty())
