@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int Channels = 4;
-constexpr int ChannelCodes = 8;
 constexpr int LayoutFields = 5;
 constexpr std::size_t PassThroughASize = CanConfig::FilterMode - CanConfig::PassThroughA;
 constexpr std::size_t PassThroughBSize = CanConfig::Size - CanConfig::PassThroughB;
@@ -345,7 +344,7 @@ bool Decoder::readChannel(const JsonField &f, quint32 *code)
     QString text;
     if (!readString(f, &text))
         return false;
-    for (quint32 c = 0; c < ChannelCodes; ++c) {
+    for (quint32 c = 0; c <= ChannelCodeMax; ++c) {
         if (text == channelText(c)) {
             *code = c;
             return true;
@@ -362,7 +361,7 @@ bool Decoder::readMarks(const JsonField &f, quint32 *out)
         return true;
     }
     const double d = f.value.toDouble(-1);
-    if (!f.value.isDouble() || d < 0 || d > 3 || d != std::floor(d))
+    if (!f.value.isDouble() || d < 0 || d > MarksMax || d != std::floor(d))
         return fail(f.path, QStringLiteral("expected a whole number from 0 to 3"));
     *out = quint32(d);
     return true;

@@ -1,8 +1,6 @@
 #include "filter_entry.h"
 
 namespace {
-constexpr quint32 ChannelMask = 7;
-constexpr quint32 MarksMask = 3;
 constexpr int StandardChannelShift = 13;
 constexpr int MarksShift = 11;
 constexpr int ExtendedChannelShift = 29;
@@ -10,12 +8,12 @@ constexpr int ExtendedChannelShift = 29;
 
 StandardEntry StandardEntry::decode(quint16 bits)
 {
-    return {quint32(bits) >> StandardChannelShift, (quint32(bits) >> MarksShift) & MarksMask, bits & StandardIdMax};
+    return {quint32(bits) >> StandardChannelShift, (quint32(bits) >> MarksShift) & MarksMax, bits & StandardIdMax};
 }
 
 quint16 StandardEntry::encode() const
 {
-    return quint16(((channel & ChannelMask) << StandardChannelShift) | ((marks & MarksMask) << MarksShift)
+    return quint16(((channel & ChannelCodeMax) << StandardChannelShift) | ((marks & MarksMax) << MarksShift)
                    | (id & StandardIdMax));
 }
 
@@ -36,5 +34,5 @@ ExtendedEntry ExtendedEntry::decode(quint32 word)
 
 quint32 ExtendedEntry::encode() const
 {
-    return ((channel & ChannelMask) << ExtendedChannelShift) | (id & ExtendedIdMax);
+    return ((channel & ChannelCodeMax) << ExtendedChannelShift) | (id & ExtendedIdMax);
 }

@@ -7,6 +7,8 @@
 
 constexpr quint32 StandardIdMax = 0x7FF;
 constexpr quint32 ExtendedIdMax = 0x1FFFFFFF;
+constexpr quint32 ChannelCodeMax = 7;   // three bits in every entry
+constexpr quint32 MarksMax = 3;         // two bits in a standard entry
 
 // A standard entry (16 bits): bits 15..13 channel code, 12..11 marks, 10..0 identifier.
 struct StandardEntry
@@ -14,8 +16,8 @@ struct StandardEntry
     // Marks after an edit in the window: bit 11 set, bit 12 clear.
     static constexpr quint32 EditedMarks = 1;
 
-    quint32 channel = 0;   // 0..7
-    quint32 marks = 0;     // 0..3, bit 11 of the entry is bit 0
+    quint32 channel = 0;   // 0..ChannelCodeMax
+    quint32 marks = 0;     // 0..MarksMax, bit 11 of the entry is bit 0
     quint32 id = 0;        // 0..StandardIdMax
 
     static StandardEntry decode(quint16 bits);
@@ -37,7 +39,7 @@ struct StandardPair
 // A range (EFF_G) is two of them, start word first.
 struct ExtendedEntry
 {
-    quint32 channel = 0;   // 0..7
+    quint32 channel = 0;   // 0..ChannelCodeMax
     quint32 id = 0;        // 0..ExtendedIdMax
 
     static ExtendedEntry decode(quint32 word);
