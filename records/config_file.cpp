@@ -2,6 +2,7 @@
 
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
+#include "json_fields.h"
 #include "json_syntax.h"
 #include "printable_text.h"
 #include "product_model.h"
@@ -20,13 +21,9 @@
 
 namespace {
 constexpr int Channels = 4;
-constexpr int ChannelCodes = 8;
 constexpr int LayoutFields = 5;
 constexpr std::size_t PassThroughASize = CanConfig::FilterMode - CanConfig::PassThroughA;
 constexpr std::size_t PassThroughBSize = CanConfig::Size - CanConfig::PassThroughB;
-// Bits 12..11 of a standard entry. Editing an entry in the window sets bit 11
-// and clears bit 12, so a hand-written entry without "marks" gets the same.
-constexpr quint32 EditedMarks = 1;
 
 // The order fields appear in, at every level of the file.
 const QStringList KeyOrder = {
@@ -50,16 +47,6 @@ uchar matrixBits(int group)
     }
     return bits;
 }
-
-struct StandardEntry
-{
-    quint32 channel;
-    quint32 marks;
-    quint32 id;
-
-    static StandardEntry of(quint16 e) { return {quint32(e) >> 13, (quint32(e) >> 11) & 3, e & StandardIdMax}; }
-    quint16 bits() const { return quint16((channel << 13) | (marks << 11) | id); }
-};
 
 QString passThroughHex(const CanConfig &cfg, std::size_t offset, std::size_t size)
 {
@@ -121,14 +108,13 @@ QJsonObject routesObject(const CanConfig &cfg)
 
 QJsonObject standardEntryObject(quint16 bits)
 {
-    const StandardEntry e = StandardEntry::of(bits);
+    const StandardEntry e = StandardEntry::decode(bits);
     return {{"channel", channelText(e.channel)}, {"id", hexId(e.id)}, {"marks", int(e.marks)}};
 }
 
 QJsonObject standardRangeObject(quint32 word)
 {
-    const StandardEntry start = StandardEntry::of(quint16(word >> 16));
-    const StandardEntry end = StandardEntry::of(quint16(word));
+    const auto [start, end] = StandardPair::decode(word);
     QJsonObject o{{"channel", channelText(start.channel)}, {"start", hexId(start.id)},
                   {"end", hexId(end.id)}, {"marks", int(start.marks)}};
     if (end.channel != start.channel)
@@ -140,15 +126,17 @@ QJsonObject standardRangeObject(quint32 word)
 
 QJsonObject extendedEntryObject(quint32 word)
 {
-    return {{"channel", channelText(word >> 29)}, {"id", hexId(word & ExtendedIdMax)}};
+    const ExtendedEntry e = ExtendedEntry::decode(word);
+    return {{"channel", channelText(e.channel)}, {"id", hexId(e.id)}};
 }
 
-QJsonObject extendedRangeObject(quint32 start, quint32 end)
+QJsonObject extendedRangeObject(quint32 startWord, quint32 endWord)
 {
-    QJsonObject o{{"channel", channelText(start >> 29)}, {"start", hexId(start & ExtendedIdMax)},
-                  {"end", hexId(end & ExtendedIdMax)}};
-    if ((end >> 29) != (start >> 29))
-        o["end_channel"] = channelText(end >> 29);
+    const ExtendedEntry start = ExtendedEntry::decode(startWord);
+    const ExtendedEntry end = ExtendedEntry::decode(endWord);
+    QJsonObject o{{"channel", channelText(start.channel)}, {"start", hexId(start.id)}, {"end", hexId(end.id)}};
+    if (end.channel != start.channel)
+        o["end_channel"] = channelText(end.channel);
     return o;
 }
 
@@ -204,9 +192,6 @@ QJsonObject opaqueObject(const CanConfig &cfg, const FilterLists &lists)
 
 // ---- Decoding ---------------------------------------------------------------
 
-QString field(const QString &path, const QString &key) { return path.isEmpty() ? key : path + '.' + key; }
-QString item(const QString &path, int index) { return QStringLiteral("%1[%2]").arg(path).arg(index); }
-
 QString typeName(const QJsonValue &v)
 {
     switch (v.type()) {
@@ -242,11 +227,15 @@ struct OpaqueParts
     QByteArray passThroughB;
     uchar routeExtra[Channels] = {};
     bool hasLayout = false;
+    QString layoutPath;
     quint32 layout[LayoutFields] = {};
     bool hasUnpaired = false;
     quint32 unpaired = 0;
 };
 
+// Each object is read in the same order: its type, then the keys it holds
+// (every key is taken by name once, then checked for unknown and missing
+// ones), then the values in the order taken.
 class Decoder
 {
 public:
@@ -259,195 +248,198 @@ private:
         error = printableText(path) + QStringLiteral(": ") + message;
         return false;
     }
-    bool wrongType(const QString &path, const char *expected, const QJsonValue &found)
+    bool wrongType(const JsonField &f, const char *expected)
     {
-        return fail(path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(found)));
+        return fail(f.path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(f.value)));
     }
 
-    bool checkFields(const QJsonObject &object, const QString &path,
-                     std::initializer_list<const char *> required, std::initializer_list<const char *> optional = {});
-    bool object(const QJsonValue &v, const QString &path, QJsonObject *out);
-    bool array(const QJsonValue &v, const QString &path, QJsonArray *out);
-    bool string(const QJsonValue &v, const QString &path, QString *out);
-    bool hex(const QJsonValue &v, const QString &path, quint32 limit, quint32 *out);
-    bool hexBytes(const QJsonValue &v, const QString &path, std::size_t size, QByteArray *out);
-    bool channel(const QJsonValue &v, const QString &path, quint32 *code);
-    bool marks(const QJsonValue &v, const QString &path, quint32 *out);
+    bool checkKeys(const JsonFields &fields);
+    bool readObject(const JsonField &f, JsonFields *out);
+    bool readList(const JsonField &f, JsonList *out);
+    bool readString(const JsonField &f, QString *out);
+    bool readHex(const JsonField &f, quint32 limit, quint32 *out);
+    bool readHexBytes(const JsonField &f, std::size_t size, QByteArray *out);
+    bool readChannel(const JsonField &f, quint32 *code);
+    bool readMarks(const JsonField &f, quint32 *out);
 
-    bool header(const QJsonObject &root);
-    bool device(const QJsonValue &v, DecodedConfigFile *out);
-    bool bitRates(const QJsonValue &v, CanConfig *cfg);
-    bool routes(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *cfg);
-    bool opaque(const QJsonValue &v, OpaqueParts *out);
-    bool filters(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists);
-    bool tableSizes(const QJsonObject &filters, bool unpaired, TableSizes *sizes, QJsonArray tables[4]);
+    bool header(const JsonField &format, const JsonField &version);
+    bool device(const JsonField &f, DecodedConfigFile *out);
+    bool bitRates(const JsonField &f, CanConfig *cfg);
+    bool routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg);
+    bool opaque(const JsonField &f, OpaqueParts *out);
+    bool filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists);
+    bool tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
+                    JsonList tables[4]);
+    bool standardEntry(const JsonField &f, StandardEntry *out);
+    bool standardRange(const JsonField &f, StandardPair *out);
+    bool extendedEntry(const JsonField &f, ExtendedEntry *out);
+    bool extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEntry *end);
     bool layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConfig *cfg);
 };
 
-bool Decoder::checkFields(const QJsonObject &object, const QString &path,
-                          std::initializer_list<const char *> required, std::initializer_list<const char *> optional)
+bool Decoder::checkKeys(const JsonFields &fields)
 {
-    auto listed = [](std::initializer_list<const char *> names, const QString &key) {
-        for (const char *name : names) {
-            if (key == QLatin1String(name))
-                return true;
-        }
-        return false;
-    };
-    for (const QString &key : object.keys()) {
-        if (!listed(required, key) && !listed(optional, key))
-            return fail(field(path, key), QStringLiteral("unknown field"));
-    }
-    for (const char *name : required) {
-        if (!object.contains(QLatin1String(name)))
-            return fail(field(path, QLatin1String(name)), QStringLiteral("missing"));
-    }
+    const QString unknown = fields.unknownField();
+    if (!unknown.isEmpty())
+        return fail(unknown, QStringLiteral("unknown field"));
+    const QString missing = fields.missingField();
+    if (!missing.isEmpty())
+        return fail(missing, QStringLiteral("missing"));
     return true;
 }
 
-bool Decoder::object(const QJsonValue &v, const QString &path, QJsonObject *out)
+bool Decoder::readObject(const JsonField &f, JsonFields *out)
 {
-    if (!v.isObject())
-        return wrongType(path, "an object", v);
-    *out = v.toObject();
+    if (!f.value.isObject())
+        return wrongType(f, "an object");
+    *out = JsonFields(f.value.toObject(), f.path);
     return true;
 }
 
-bool Decoder::array(const QJsonValue &v, const QString &path, QJsonArray *out)
+bool Decoder::readList(const JsonField &f, JsonList *out)
 {
-    if (!v.isArray())
-        return wrongType(path, "a list", v);
-    *out = v.toArray();
+    if (!f.value.isArray())
+        return wrongType(f, "a list");
+    *out = {f.value.toArray(), f.path};
     return true;
 }
 
-bool Decoder::string(const QJsonValue &v, const QString &path, QString *out)
+bool Decoder::readString(const JsonField &f, QString *out)
 {
-    if (!v.isString())
-        return wrongType(path, "a string", v);
-    *out = v.toString();
+    if (!f.value.isString())
+        return wrongType(f, "a string");
+    *out = f.value.toString();
     return true;
 }
 
-bool Decoder::hex(const QJsonValue &v, const QString &path, quint32 limit, quint32 *out)
+bool Decoder::readHex(const JsonField &f, quint32 limit, quint32 *out)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9A-Fa-f]{1,8}")));
     QString text;
-    if (!string(v, path, &text))
+    if (!readString(f, &text))
         return false;
     if (!pattern.match(text).hasMatch())
-        return fail(path, QStringLiteral("%1 is not a hexadecimal number of 1 to 8 digits like 0x1FF").arg(quotedText(text)));
+        return fail(f.path, QStringLiteral("%1 is not a hexadecimal number of 1 to 8 digits like 0x1FF").arg(quotedText(text)));
     const quint32 value = text.mid(2).toUInt(nullptr, 16);
     if (value > limit)
-        return fail(path, QStringLiteral("%1 is above %2").arg(hexId(value), hexId(limit)));
+        return fail(f.path, QStringLiteral("%1 is above %2").arg(hexId(value), hexId(limit)));
     *out = value;
     return true;
 }
 
-bool Decoder::hexBytes(const QJsonValue &v, const QString &path, std::size_t size, QByteArray *out)
+bool Decoder::readHexBytes(const JsonField &f, std::size_t size, QByteArray *out)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]*")));
     QString text;
-    if (!string(v, path, &text))
+    if (!readString(f, &text))
         return false;
     if (std::size_t(text.size()) != 2 * size || !pattern.match(text).hasMatch())
-        return fail(path, QStringLiteral("expected %1 bytes as %2 hexadecimal digits").arg(size).arg(2 * size));
+        return fail(f.path, QStringLiteral("expected %1 bytes as %2 hexadecimal digits").arg(size).arg(2 * size));
     *out = QByteArray::fromHex(text.toLatin1());
     return true;
 }
 
-bool Decoder::channel(const QJsonValue &v, const QString &path, quint32 *code)
+bool Decoder::readChannel(const JsonField &f, quint32 *code)
 {
     QString text;
-    if (!string(v, path, &text))
+    if (!readString(f, &text))
         return false;
-    for (quint32 c = 0; c < ChannelCodes; ++c) {
+    for (quint32 c = 0; c <= ChannelCodeMax; ++c) {
         if (text == channelText(c)) {
             *code = c;
             return true;
         }
     }
-    return fail(path, QStringLiteral("%1 is not a channel (CAN1 to CAN8)").arg(quotedText(text)));
+    return fail(f.path, QStringLiteral("%1 is not a channel (CAN1 to CAN8)").arg(quotedText(text)));
 }
 
-bool Decoder::marks(const QJsonValue &v, const QString &path, quint32 *out)
+// Absent marks are those an edit in the window writes.
+bool Decoder::readMarks(const JsonField &f, quint32 *out)
 {
-    if (v.isUndefined()) {
-        *out = EditedMarks;
+    if (!f.present()) {
+        *out = StandardEntry::EditedMarks;
         return true;
     }
-    const double d = v.toDouble(-1);
-    if (!v.isDouble() || d < 0 || d > 3 || d != std::floor(d))
-        return fail(path, QStringLiteral("expected a whole number from 0 to 3"));
+    const double d = f.value.toDouble(-1);
+    if (!f.value.isDouble() || d < 0 || d > MarksMax || d != std::floor(d))
+        return fail(f.path, QStringLiteral("expected a whole number from 0 to 3"));
     *out = quint32(d);
     return true;
 }
 
-bool Decoder::header(const QJsonObject &root)
+bool Decoder::header(const JsonField &format, const JsonField &version)
 {
-    QString format;
-    if (!root.contains(QLatin1String("format")))
-        return fail(QStringLiteral("format"), QStringLiteral("missing; this is not a zelvan-can-config file"));
-    if (!string(root.value(QLatin1String("format")), QStringLiteral("format"), &format))
+    QString text;
+    if (!format.present())
+        return fail(format.path, QStringLiteral("missing; this is not a zelvan-can-config file"));
+    if (!readString(format, &text))
         return false;
-    if (format != QLatin1String(ConfigFile::FormatName))
-        return fail(QStringLiteral("format"),
-                    QStringLiteral("%1 is not \"%2\"").arg(quotedText(format), QLatin1String(ConfigFile::FormatName)));
-    const QJsonValue version = root.value(QLatin1String("version"));
-    if (version.isUndefined())
-        return fail(QStringLiteral("version"), QStringLiteral("missing"));
-    if (!version.isDouble())
-        return wrongType(QStringLiteral("version"), "a number", version);
-    if (version.toDouble() != ConfigFile::FormatVersion)
-        return fail(QStringLiteral("version"), QStringLiteral("version %1 is not supported; this program reads version %2")
-                                                   .arg(version.toDouble())
-                                                   .arg(ConfigFile::FormatVersion));
+    if (text != QLatin1String(ConfigFile::FormatName))
+        return fail(format.path,
+                    QStringLiteral("%1 is not \"%2\"").arg(quotedText(text), QLatin1String(ConfigFile::FormatName)));
+    if (!version.present())
+        return fail(version.path, QStringLiteral("missing"));
+    if (!version.value.isDouble())
+        return wrongType(version, "a number");
+    if (version.value.toDouble() != ConfigFile::FormatVersion)
+        return fail(version.path, QStringLiteral("version %1 is not supported; this program reads version %2")
+                                      .arg(version.value.toDouble())
+                                      .arg(ConfigFile::FormatVersion));
     return true;
 }
 
-bool Decoder::device(const QJsonValue &v, DecodedConfigFile *out)
+bool Decoder::device(const JsonField &f, DecodedConfigFile *out)
 {
-    const QString path = QStringLiteral("device");
-    QJsonObject o;
-    if (!object(v, path, &o) || !checkFields(o, path, {}, {"product_type", "model", "firmware", "component_id", "serial_no"}))
+    JsonFields o;
+    if (!readObject(f, &o))
         return false;
-    for (const QString &key : o.keys()) {
-        QString text;
-        if (!string(o.value(key), field(path, key), &text))
+    // Taken in key order, so that the first field that is not text is the one named.
+    const JsonField componentId = o.optional("component_id");
+    const JsonField firmware = o.optional("firmware");
+    const JsonField model = o.optional("model");
+    const JsonField productType = o.optional("product_type");
+    const JsonField serialNo = o.optional("serial_no");
+    if (!checkKeys(o))
+        return false;
+    for (const JsonField &text : {componentId, firmware, model, productType, serialNo}) {
+        QString ignored;
+        if (text.present() && !readString(text, &ignored))
             return false;
     }
-    if (o.contains(QLatin1String("product_type"))) {
+    if (productType.present()) {
         static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,8}")));
-        const QString text = o.value(QLatin1String("product_type")).toString();
+        const QString text = productType.value.toString();
         if (!pattern.match(text).hasMatch())
-            return fail(field(path, QStringLiteral("product_type")),
-                        QStringLiteral("%1 is not a product type in hex like 0107").arg(quotedText(text)));
+            return fail(productType.path, QStringLiteral("%1 is not a product type in hex like 0107").arg(quotedText(text)));
         out->productType = text.toUInt(nullptr, 16);
     }
     return true;
 }
 
-bool Decoder::bitRates(const QJsonValue &v, CanConfig *cfg)
+bool Decoder::bitRates(const JsonField &f, CanConfig *cfg)
 {
-    const QString path = QStringLiteral("bit_rates");
-    QJsonObject o;
-    if (!object(v, path, &o) || !checkFields(o, path, {"CH1", "CH2", "CH3", "CH4"}))
+    JsonFields o;
+    if (!readObject(f, &o))
+        return false;
+    JsonField rates[Channels];
+    for (int ch = 0; ch < Channels; ++ch)
+        rates[ch] = o.required(groupName(ch));
+    if (!checkKeys(o))
         return false;
     for (int ch = 0; ch < Channels; ++ch) {
-        const QString at = field(path, groupName(ch));
-        const QJsonValue value = o.value(groupName(ch));
-        if (value.isDouble()) {
-            const double rate = value.toDouble();
-            const int preset = rate == std::floor(rate) ? bitRatePresetIndexOfRate(rate) : CustomBitRate;
+        const JsonField &rate = rates[ch];
+        if (rate.value.isDouble()) {
+            const double value = rate.value.toDouble();
+            const int preset = value == std::floor(value) ? bitRatePresetIndexOfRate(value) : CustomBitRate;
             if (preset == CustomBitRate)
-                return fail(at, QStringLiteral("%1 bit/s is the rate of no preset; give the channel's bit-timing word "
-                                               "in hex instead (zelvan-cli bit-timing --bitrate %1 lists them)")
-                                    .arg(QString::number(rate, 'g', 15)));
+                return fail(rate.path, QStringLiteral("%1 bit/s is the rate of no preset; give the channel's bit-timing word "
+                                                      "in hex instead (zelvan-cli bit-timing --bitrate %1 lists them)")
+                                           .arg(QString::number(value, 'g', 15)));
             cfg->set_bit_timing(ch, bitRatePreset(preset)->word);
             continue;
         }
         QString text;
-        if (!string(value, at, &text))
+        if (!readString(rate, &text))
             return false;
         bool found = false;
         for (int i = 1; i <= BitRatePresetCount && !found; ++i) {
@@ -459,31 +451,35 @@ bool Decoder::bitRates(const QJsonValue &v, CanConfig *cfg)
         if (found)
             continue;
         if (!text.startsWith(QLatin1String("0x")))
-            return fail(at, QStringLiteral("%1 is neither a preset bit rate (\"5 Kbps\" to \"1000 Kbps\") "
-                                           "nor a bit-timing word in hex like 0x001C0003").arg(quotedText(text)));
+            return fail(rate.path, QStringLiteral("%1 is neither a preset bit rate (\"5 Kbps\" to \"1000 Kbps\") "
+                                                  "nor a bit-timing word in hex like 0x001C0003").arg(quotedText(text)));
         quint32 word = 0;
-        if (!hex(text, at, 0xFFFFFFFF, &word))
+        if (!readHex(rate, 0xFFFFFFFF, &word))
             return false;
         cfg->set_bit_timing(ch, word);
     }
     return true;
 }
 
-bool Decoder::routes(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *cfg)
+bool Decoder::routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg)
 {
-    const QString path = QStringLiteral("routes");
-    QJsonObject o;
-    if (!object(v, path, &o) || !checkFields(o, path, {"CH1", "CH2", "CH3", "CH4"}))
+    JsonFields o;
+    if (!readObject(f, &o))
+        return false;
+    JsonField groups[Channels];
+    for (int g = 0; g < Channels; ++g)
+        groups[g] = o.required(groupName(g));
+    if (!checkKeys(o))
         return false;
     for (int g = 0; g < Channels; ++g) {
-        const QString groupPath = field(path, groupName(g));
-        QJsonArray targets;
-        if (!array(o.value(groupName(g)), groupPath, &targets))
+        JsonList targets;
+        if (!readList(groups[g], &targets))
             return false;
         uchar bits = 0;
         for (int i = 0; i < targets.size(); ++i) {
+            const JsonField target = targets.at(i);
             QString name;
-            if (!string(targets[i], item(groupPath, i), &name))
+            if (!readString(target, &name))
                 return false;
             const RouteBox *box = nullptr;
             for (const RouteBox &b : RouteBoxes) {
@@ -491,12 +487,12 @@ bool Decoder::routes(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *
                     box = &b;
             }
             if (!box && name == groupName(g))
-                return fail(item(groupPath, i), QStringLiteral("%1 is the group's own channel; its bit belongs in "
-                                                               "opaque.route_extra_bits").arg(quotedText(name)));
+                return fail(target.path, QStringLiteral("%1 is the group's own channel; its bit belongs in "
+                                                        "opaque.route_extra_bits").arg(quotedText(name)));
             if (!box)
-                return fail(item(groupPath, i), QStringLiteral("%1 is not a channel (CH1 to CH4)").arg(quotedText(name)));
+                return fail(target.path, QStringLiteral("%1 is not a channel (CH1 to CH4)").arg(quotedText(name)));
             if (bits & box->bit)
-                return fail(item(groupPath, i), QStringLiteral("%1 is listed twice").arg(quotedText(name)));
+                return fail(target.path, QStringLiteral("%1 is listed twice").arg(quotedText(name)));
             bits |= box->bit;
         }
         cfg->set_route(g, bits | opaque.routeExtra[g]);
@@ -504,177 +500,202 @@ bool Decoder::routes(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *
     return true;
 }
 
-bool Decoder::opaque(const QJsonValue &v, OpaqueParts *out)
+bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
 {
-    const QString path = QStringLiteral("opaque");
-    QJsonObject o;
-    if (!object(v, path, &o)
-        || !checkFields(o, path, {"pass_through_a", "pass_through_b"},
-                        {"route_extra_bits", "layout_words", "eff_g_unpaired_word"}))
+    JsonFields o;
+    if (!readObject(f, &o))
         return false;
-    if (!hexBytes(o.value(QLatin1String("pass_through_a")), field(path, QStringLiteral("pass_through_a")),
-                  PassThroughASize, &out->passThroughA)
-        || !hexBytes(o.value(QLatin1String("pass_through_b")), field(path, QStringLiteral("pass_through_b")),
-                     PassThroughBSize, &out->passThroughB))
+    const JsonField passThroughA = o.required("pass_through_a");
+    const JsonField passThroughB = o.required("pass_through_b");
+    const JsonField routeExtraBits = o.optional("route_extra_bits");
+    const JsonField layoutWords = o.optional("layout_words");
+    const JsonField unpairedWord = o.optional("eff_g_unpaired_word");
+    if (!checkKeys(o) || !readHexBytes(passThroughA, PassThroughASize, &out->passThroughA)
+        || !readHexBytes(passThroughB, PassThroughBSize, &out->passThroughB))
         return false;
 
-    if (o.contains(QLatin1String("route_extra_bits"))) {
-        const QString extraPath = field(path, QStringLiteral("route_extra_bits"));
-        QJsonObject extra;
-        if (!object(o.value(QLatin1String("route_extra_bits")), extraPath, &extra)
-            || !checkFields(extra, extraPath, {}, {"CH1", "CH2", "CH3", "CH4"}))
+    if (routeExtraBits.present()) {
+        JsonFields extra;
+        if (!readObject(routeExtraBits, &extra))
+            return false;
+        JsonField groups[Channels];
+        for (int g = 0; g < Channels; ++g)
+            groups[g] = extra.optional(groupName(g));
+        if (!checkKeys(extra))
             return false;
         for (int g = 0; g < Channels; ++g) {
-            if (!extra.contains(groupName(g)))
+            if (!groups[g].present())
                 continue;
-            const QString at = field(extraPath, groupName(g));
             quint32 bits = 0;
-            if (!hex(extra.value(groupName(g)), at, 0xFF, &bits))
+            if (!readHex(groups[g], 0xFF, &bits))
                 return false;
             if (bits & matrixBits(g))
-                return fail(at, QStringLiteral("%1 holds bits of the route matrix (%2); list those channels under routes.%3")
-                                    .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", matrixBits(g)),
-                                         groupName(g)));
+                return fail(groups[g].path,
+                            QStringLiteral("%1 holds bits of the route matrix (%2); list those channels under routes.%3")
+                                .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", matrixBits(g)),
+                                     groupName(g)));
             out->routeExtra[g] = uchar(bits);
         }
     }
 
-    if (o.contains(QLatin1String("layout_words"))) {
-        const QString layoutPath = field(path, QStringLiteral("layout_words"));
-        QJsonArray words;
-        if (!array(o.value(QLatin1String("layout_words")), layoutPath, &words))
+    if (layoutWords.present()) {
+        JsonList words;
+        if (!readList(layoutWords, &words))
             return false;
         if (words.size() != LayoutFields)
-            return fail(layoutPath, QStringLiteral("expected %1 words, found %2").arg(LayoutFields).arg(words.size()));
+            return fail(words.path, QStringLiteral("expected %1 words, found %2").arg(LayoutFields).arg(words.size()));
         for (int i = 0; i < LayoutFields; ++i) {
-            if (!hex(words[i], item(layoutPath, i), 0xFFFFFFFF, &out->layout[i]))
+            if (!readHex(words.at(i), 0xFFFFFFFF, &out->layout[i]))
                 return false;
         }
         out->hasLayout = true;
+        out->layoutPath = words.path;
     }
 
-    if (o.contains(QLatin1String("eff_g_unpaired_word"))) {
-        if (!hex(o.value(QLatin1String("eff_g_unpaired_word")), field(path, QStringLiteral("eff_g_unpaired_word")),
-                 0xFFFFFFFF, &out->unpaired))
+    if (unpairedWord.present()) {
+        if (!readHex(unpairedWord, 0xFFFFFFFF, &out->unpaired))
             return false;
         out->hasUnpaired = true;
     }
     return true;
 }
 
-bool Decoder::tableSizes(const QJsonObject &o, bool unpaired, TableSizes *sizes, QJsonArray tables[4])
+bool Decoder::tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
+                         JsonList tables[4])
 {
-    static const char *const names[4] = {"sff", "sff_g", "eff", "eff_g"};
     for (int t = 0; t < 4; ++t) {
-        if (!array(o.value(QLatin1String(names[t])), field(QStringLiteral("filters"), QLatin1String(names[t])), &tables[t]))
+        if (!readList(fields[t], &tables[t]))
             return false;
     }
     *sizes = {tables[TableSff].size(), tables[TableSffG].size(), tables[TableEff].size(), tables[TableEffG].size(), unpaired};
     if (sizes->sff % 2)
-        return fail(QStringLiteral("filters.sff"),
+        return fail(tables[TableSff].path,
                     QStringLiteral("%1 entries; standard identifiers are stored two to a word, so the count must be even")
                         .arg(sizes->sff));
     if (sizes->words() > FilterImage::Words)
-        return fail(QStringLiteral("filters"), QStringLiteral("the tables take %1 words; the filter memory holds %2")
-                                                   .arg(sizes->words())
-                                                   .arg(FilterImage::Words));
+        return fail(filters.path(), QStringLiteral("the tables take %1 words; the filter memory holds %2")
+                                        .arg(sizes->words())
+                                        .arg(FilterImage::Words));
     return true;
 }
 
-bool Decoder::filters(const QJsonValue &v, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists)
+bool Decoder::standardEntry(const JsonField &f, StandardEntry *out)
 {
-    const QString path = QStringLiteral("filters");
-    QJsonObject o;
-    if (!object(v, path, &o)
-        || !checkFields(o, path, {"enabled", "sff", "sff_g", "eff", "eff_g"}, {"mode_word"}))
+    JsonFields e;
+    if (!readObject(f, &e))
+        return false;
+    const JsonField channel = e.required("channel");
+    const JsonField id = e.required("id");
+    const JsonField marks = e.optional("marks");
+    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, StandardIdMax, &out->id)
+           && readMarks(marks, &out->marks);
+}
+
+// Without end_channel and end_marks the end of the range has those of its start.
+bool Decoder::standardRange(const JsonField &f, StandardPair *out)
+{
+    JsonFields e;
+    if (!readObject(f, &e))
+        return false;
+    const JsonField channel = e.required("channel");
+    const JsonField start = e.required("start");
+    const JsonField end = e.required("end");
+    const JsonField marks = e.optional("marks");
+    const JsonField endChannel = e.optional("end_channel");
+    const JsonField endMarks = e.optional("end_marks");
+    if (!checkKeys(e) || !readChannel(channel, &out->upper.channel) || !readHex(start, StandardIdMax, &out->upper.id)
+        || !readHex(end, StandardIdMax, &out->lower.id) || !readMarks(marks, &out->upper.marks))
+        return false;
+    out->lower.channel = out->upper.channel;
+    out->lower.marks = out->upper.marks;
+    return (!endChannel.present() || readChannel(endChannel, &out->lower.channel))
+           && (!endMarks.present() || readMarks(endMarks, &out->lower.marks));
+}
+
+bool Decoder::extendedEntry(const JsonField &f, ExtendedEntry *out)
+{
+    JsonFields e;
+    if (!readObject(f, &e))
+        return false;
+    const JsonField channel = e.required("channel");
+    const JsonField id = e.required("id");
+    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, ExtendedIdMax, &out->id);
+}
+
+// Without end_channel the end of the range has the channel of its start.
+bool Decoder::extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEntry *end)
+{
+    JsonFields e;
+    if (!readObject(f, &e))
+        return false;
+    const JsonField channel = e.required("channel");
+    const JsonField startId = e.required("start");
+    const JsonField endId = e.required("end");
+    const JsonField endChannel = e.optional("end_channel");
+    if (!checkKeys(e) || !readChannel(channel, &start->channel) || !readHex(startId, ExtendedIdMax, &start->id)
+        || !readHex(endId, ExtendedIdMax, &end->id))
+        return false;
+    end->channel = start->channel;
+    return !endChannel.present() || readChannel(endChannel, &end->channel);
+}
+
+bool Decoder::filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists)
+{
+    JsonFields o;
+    if (!readObject(f, &o))
+        return false;
+    const JsonField enabled = o.required("enabled");
+    const JsonField modeWord = o.optional("mode_word");
+    const JsonField tableFields[4] = {o.required("sff"), o.required("sff_g"), o.required("eff"), o.required("eff_g")};
+    if (!checkKeys(o))
         return false;
 
-    const QJsonValue enabled = o.value(QLatin1String("enabled"));
-    if (!enabled.isBool())
-        return wrongType(field(path, QStringLiteral("enabled")), "true or false", enabled);
-    quint32 mode = enabled.toBool() ? CanConfig::FilterOn : CanConfig::FilterOff;
-    if (o.contains(QLatin1String("mode_word"))) {
-        const QString at = field(path, QStringLiteral("mode_word"));
-        if (!hex(o.value(QLatin1String("mode_word")), at, 0xFFFFFFFF, &mode))
+    if (!enabled.value.isBool())
+        return wrongType(enabled, "true or false");
+    const bool on = enabled.value.toBool();
+    quint32 mode = on ? CanConfig::FilterOn : CanConfig::FilterOff;
+    if (modeWord.present()) {
+        if (!readHex(modeWord, 0xFFFFFFFF, &mode))
             return false;
         const bool modeOn = (mode & 3) == 0;
-        if (modeOn != enabled.toBool())
-            return fail(at, QStringLiteral("%1 means the filter is %2, but filters.enabled is %3")
-                                .arg(hexWord(mode), modeOn ? QStringLiteral("on") : QStringLiteral("off"),
-                                     enabled.toBool() ? QStringLiteral("true") : QStringLiteral("false")));
+        if (modeOn != on)
+            return fail(modeWord.path, QStringLiteral("%1 means the filter is %2, but filters.enabled is %3")
+                                           .arg(hexWord(mode), modeOn ? QStringLiteral("on") : QStringLiteral("off"),
+                                                on ? QStringLiteral("true") : QStringLiteral("false")));
     }
     cfg->set_filter_mode(mode);
 
-    QJsonArray tables[4];
+    JsonList tables[4];
     TableSizes sizes;
-    if (!tableSizes(o, opaque.hasUnpaired, &sizes, tables))
+    if (!tableSizes(o, tableFields, opaque.hasUnpaired, &sizes, tables))
         return false;
 
     // The sizes are within the filter memory, so every index below fits its list.
     lists->clear();
-    const QString sffPath = field(path, QStringLiteral("sff"));
     for (int i = 0; i < tables[TableSff].size(); ++i) {
-        const QString at = item(sffPath, i);
-        QJsonObject e;
-        StandardEntry entry{};
-        if (!object(tables[TableSff][i], at, &e) || !checkFields(e, at, {"channel", "id"}, {"marks"})
-            || !channel(e.value(QLatin1String("channel")), field(at, QStringLiteral("channel")), &entry.channel)
-            || !hex(e.value(QLatin1String("id")), field(at, QStringLiteral("id")), StandardIdMax, &entry.id)
-            || !marks(e.value(QLatin1String("marks")), field(at, QStringLiteral("marks")), &entry.marks))
+        StandardEntry entry;
+        if (!standardEntry(tables[TableSff].at(i), &entry))
             return false;
-        lists->sff_list[i] = entry.bits();
+        lists->sff_list[i] = entry.encode();
     }
-
-    const QString sffGPath = field(path, QStringLiteral("sff_g"));
     for (int i = 0; i < tables[TableSffG].size(); ++i) {
-        const QString at = item(sffGPath, i);
-        QJsonObject e;
-        StandardEntry start{}, end{};
-        if (!object(tables[TableSffG][i], at, &e)
-            || !checkFields(e, at, {"channel", "start", "end"}, {"marks", "end_channel", "end_marks"})
-            || !channel(e.value(QLatin1String("channel")), field(at, QStringLiteral("channel")), &start.channel)
-            || !hex(e.value(QLatin1String("start")), field(at, QStringLiteral("start")), StandardIdMax, &start.id)
-            || !hex(e.value(QLatin1String("end")), field(at, QStringLiteral("end")), StandardIdMax, &end.id)
-            || !marks(e.value(QLatin1String("marks")), field(at, QStringLiteral("marks")), &start.marks))
+        StandardPair range;
+        if (!standardRange(tables[TableSffG].at(i), &range))
             return false;
-        end.channel = start.channel;
-        end.marks = start.marks;
-        if ((e.contains(QLatin1String("end_channel"))
-             && !channel(e.value(QLatin1String("end_channel")), field(at, QStringLiteral("end_channel")), &end.channel))
-            || (e.contains(QLatin1String("end_marks"))
-                && !marks(e.value(QLatin1String("end_marks")), field(at, QStringLiteral("end_marks")), &end.marks)))
-            return false;
-        lists->sff_g_list[i] = (quint32(start.bits()) << 16) | end.bits();
+        lists->sff_g_list[i] = range.encode();
     }
-
-    const QString effPath = field(path, QStringLiteral("eff"));
     for (int i = 0; i < tables[TableEff].size(); ++i) {
-        const QString at = item(effPath, i);
-        QJsonObject e;
-        quint32 code = 0, id = 0;
-        if (!object(tables[TableEff][i], at, &e) || !checkFields(e, at, {"channel", "id"})
-            || !channel(e.value(QLatin1String("channel")), field(at, QStringLiteral("channel")), &code)
-            || !hex(e.value(QLatin1String("id")), field(at, QStringLiteral("id")), ExtendedIdMax, &id))
+        ExtendedEntry entry;
+        if (!extendedEntry(tables[TableEff].at(i), &entry))
             return false;
-        lists->eff_list[i] = (code << 29) | id;
+        lists->eff_list[i] = entry.encode();
     }
-
-    const QString effGPath = field(path, QStringLiteral("eff_g"));
     for (int i = 0; i < tables[TableEffG].size(); ++i) {
-        const QString at = item(effGPath, i);
-        QJsonObject e;
-        quint32 code = 0, endCode = 0, start = 0, end = 0;
-        if (!object(tables[TableEffG][i], at, &e) || !checkFields(e, at, {"channel", "start", "end"}, {"end_channel"})
-            || !channel(e.value(QLatin1String("channel")), field(at, QStringLiteral("channel")), &code)
-            || !hex(e.value(QLatin1String("start")), field(at, QStringLiteral("start")), ExtendedIdMax, &start)
-            || !hex(e.value(QLatin1String("end")), field(at, QStringLiteral("end")), ExtendedIdMax, &end))
+        ExtendedEntry start, end;
+        if (!extendedRange(tables[TableEffG].at(i), &start, &end))
             return false;
-        endCode = code;
-        if (e.contains(QLatin1String("end_channel"))
-            && !channel(e.value(QLatin1String("end_channel")), field(at, QStringLiteral("end_channel")), &endCode))
-            return false;
-        lists->eff_g_list[2 * i] = (code << 29) | start;
-        lists->eff_g_list[2 * i + 1] = (endCode << 29) | end;
+        lists->eff_g_list[2 * i] = start.encode();
+        lists->eff_g_list[2 * i + 1] = end.encode();
     }
     if (opaque.hasUnpaired)
         lists->eff_g_list[2 * sizes.effG] = opaque.unpaired;
@@ -700,7 +721,7 @@ bool Decoder::layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConf
     }
     for (int i = 0; i < LayoutFields; ++i)
         cfg->setU32(CanConfig::SffStart + 4 * i, opaque.layout[i]);
-    const QString at = QStringLiteral("opaque.layout_words");
+    const QString &at = opaque.layoutPath;
     if (!cfg->layoutFits()) {
         if (counts.total() != 0)
             return fail(at, QStringLiteral("do not fit the filter memory, so the filter tables must be empty"));
@@ -717,18 +738,26 @@ bool Decoder::layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConf
 
 bool Decoder::decode(const QJsonObject &root, DecodedConfigFile *out)
 {
-    if (!header(root)
-        || !checkFields(root, QString(), {"format", "version", "bit_rates", "routes", "filters", "opaque"}, {"device"}))
+    JsonFields fields(root, QString());
+    const JsonField format = fields.required("format");
+    const JsonField version = fields.required("version");
+    if (!header(format, version))
         return false;
-    if (root.contains(QLatin1String("device")) && !device(root.value(QLatin1String("device")), out))
+    const JsonField bitRatesField = fields.required("bit_rates");
+    const JsonField routesField = fields.required("routes");
+    const JsonField filtersField = fields.required("filters");
+    const JsonField opaqueField = fields.required("opaque");
+    const JsonField deviceField = fields.optional("device");
+    if (!checkKeys(fields))
+        return false;
+    if (deviceField.present() && !device(deviceField, out))
         return false;
 
     CanConfig &cfg = out->cfg;
     cfg = CanConfig();
     OpaqueParts parts;
-    if (!bitRates(root.value(QLatin1String("bit_rates")), &cfg) || !opaque(root.value(QLatin1String("opaque")), &parts)
-        || !routes(root.value(QLatin1String("routes")), parts, &cfg)
-        || !filters(root.value(QLatin1String("filters")), parts, &cfg, &out->lists))
+    if (!bitRates(bitRatesField, &cfg) || !opaque(opaqueField, &parts) || !routes(routesField, parts, &cfg)
+        || !filters(filtersField, parts, &cfg, &out->lists))
         return false;
     putBytes(&cfg, CanConfig::PassThroughA, parts.passThroughA);
     putBytes(&cfg, CanConfig::PassThroughB, parts.passThroughB);

@@ -5,34 +5,14 @@
 #include <vector>
 
 namespace {
-constexpr quint32 ExtendedIdMask = 0x1FFFFFFF;
-constexpr quint32 StandardIdMask = 0x7FF;
-constexpr quint16 StandardMarkSet = 1u << 11;
-constexpr quint16 StandardMarkClear = 1u << 12;
-
-quint16 withStandardChannel(quint16 entry, quint32 code)
+// The entry `bits` encodes, changed by `change` and encoded again.
+template <typename Entry, typename Bits, typename Change>
+Bits edited(Bits bits, Change change)
 {
-    return quint16((entry & 0x1FFF) | ((code & 7) << 13));
+    Entry entry = Entry::decode(bits);
+    change(entry);
+    return entry.encode();
 }
-
-quint32 withExtendedChannel(quint32 word, quint32 code)
-{
-    return (word & ExtendedIdMask) | ((code & 7) << 29);
-}
-
-quint32 withExtendedId(quint32 word, quint32 id)
-{
-    return (word & ~ExtendedIdMask) | (id & ExtendedIdMask);
-}
-
-quint16 withStandardId(quint16 entry, quint32 id)
-{
-    return quint16((entry & ~StandardIdMask) | (id & StandardIdMask));
-}
-
-quint16 high(quint32 w) { return quint16(w >> 16); }
-quint16 low(quint32 w) { return quint16(w & 0xFFFF); }
-quint32 join(quint16 hi, quint16 lo) { return (quint32(hi) << 16) | lo; }
 
 template <typename List>
 void eraseSlots(List &list, quint32 &count, quint32 first, quint32 n)
@@ -76,8 +56,9 @@ bool FilterLists::rebuild(const FilterImage &image, const CanConfig &cfg)
     const FilterCounts c = cfg.decodeLayout();
     int w = 0;
     for (quint32 k = 0; k < c.sff; ++k, ++w) {
-        sff_list[2 * k] = low(image.word(w));
-        sff_list[2 * k + 1] = high(image.word(w));
+        const StandardPair pair = StandardPair::decode(image.word(w));
+        sff_list[2 * k] = pair.lower.encode();
+        sff_list[2 * k + 1] = pair.upper.encode();
     }
     for (quint32 k = 0; k < c.sff_g; ++k, ++w)
         sff_g_list[k] = image.word(w);
@@ -99,8 +80,10 @@ void FilterLists::pack(FilterImage &image) const
 
     std::vector<quint16> sff(sff_list.begin(), sff_list.begin() + 2 * sff_count);
     std::sort(sff.begin(), sff.end());
-    for (quint32 k = 0; k < sff_count; ++k)
-        image.setWord(w++, join(sff[2 * k], sff[2 * k + 1]));
+    for (quint32 k = 0; k < sff_count; ++k) {
+        const StandardPair pair{StandardEntry::decode(sff[2 * k]), StandardEntry::decode(sff[2 * k + 1])};
+        image.setWord(w++, pair.encode());
+    }
 
     auto signedOrder = [](quint32 a, quint32 b) { return qint32(a) < qint32(b); };
     for (const auto *table : {&sff_g_list, &eff_list}) {
@@ -144,24 +127,32 @@ FilterRow FilterLists::row(FilterTable t, int r) const
     if (r < 0 || r >= rowCount(t))
         return row;
     switch (t) {
-    case TableSff:
-        row.channel = sff_list[r] >> 13;
-        row.start = row.end = sff_list[r] & StandardIdMask;
+    case TableSff: {
+        const StandardEntry e = StandardEntry::decode(sff_list[r]);
+        row.channel = e.channel;
+        row.start = row.end = e.id;
         break;
-    case TableSffG:
-        row.channel = sff_g_list[r] >> 29;
-        row.start = (sff_g_list[r] >> 16) & StandardIdMask;
-        row.end = sff_g_list[r] & StandardIdMask;
+    }
+    case TableSffG: {
+        const StandardPair range = StandardPair::decode(sff_g_list[r]);
+        row.channel = range.upper.channel;
+        row.start = range.upper.id;
+        row.end = range.lower.id;
         break;
-    case TableEff:
-        row.channel = eff_list[r] >> 29;
-        row.start = row.end = eff_list[r] & ExtendedIdMask;
+    }
+    case TableEff: {
+        const ExtendedEntry e = ExtendedEntry::decode(eff_list[r]);
+        row.channel = e.channel;
+        row.start = row.end = e.id;
         break;
-    case TableEffG:
-        row.channel = eff_g_list[2 * r] >> 29;
-        row.start = eff_g_list[2 * r] & ExtendedIdMask;
-        row.end = eff_g_list[2 * r + 1] & ExtendedIdMask;
+    }
+    case TableEffG: {
+        const ExtendedEntry start = ExtendedEntry::decode(eff_g_list[2 * r]);
+        row.channel = start.channel;
+        row.start = start.id;
+        row.end = ExtendedEntry::decode(eff_g_list[2 * r + 1]).id;
         break;
+    }
     }
     return row;
 }
@@ -209,11 +200,11 @@ void FilterLists::markEdited(FilterTable t, int r)
     if (r < 0 || r >= rowCount(t))
         return;
     if (t == TableSff) {
-        sff_list[r] = quint16((sff_list[r] & ~StandardMarkClear) | StandardMarkSet);
+        sff_list[r] = edited<StandardEntry>(sff_list[r], [](StandardEntry &e) { e.marks = StandardEntry::EditedMarks; });
     } else if (t == TableSffG) {
-        const quint32 clear = (quint32(StandardMarkClear) << 16) | StandardMarkClear;
-        const quint32 set = (quint32(StandardMarkSet) << 16) | StandardMarkSet;
-        sff_g_list[r] = (sff_g_list[r] & ~clear) | set;
+        sff_g_list[r] = edited<StandardPair>(sff_g_list[r], [](StandardPair &range) {
+            range.upper.marks = range.lower.marks = StandardEntry::EditedMarks;
+        });
     }
 }
 
@@ -222,16 +213,16 @@ void FilterLists::setChannel(FilterTable t, int r, quint32 code)
     if (r < 0 || r >= rowCount(t))
         return;
     switch (t) {
-    case TableSff: sff_list[r] = withStandardChannel(sff_list[r], code); break;
-    case TableSffG: {
-        const quint32 w = sff_g_list[r];
-        sff_g_list[r] = join(withStandardChannel(high(w), code), withStandardChannel(low(w), code));
+    case TableSff: sff_list[r] = edited<StandardEntry>(sff_list[r], [code](StandardEntry &e) { e.channel = code; }); break;
+    case TableSffG:
+        sff_g_list[r] = edited<StandardPair>(sff_g_list[r], [code](StandardPair &range) {
+            range.upper.channel = range.lower.channel = code;
+        });
         break;
-    }
-    case TableEff: eff_list[r] = withExtendedChannel(eff_list[r], code); break;
+    case TableEff: eff_list[r] = edited<ExtendedEntry>(eff_list[r], [code](ExtendedEntry &e) { e.channel = code; }); break;
     case TableEffG:
-        eff_g_list[2 * r] = withExtendedChannel(eff_g_list[2 * r], code);
-        eff_g_list[2 * r + 1] = withExtendedChannel(eff_g_list[2 * r + 1], code);
+        for (int i : {2 * r, 2 * r + 1})
+            eff_g_list[i] = edited<ExtendedEntry>(eff_g_list[i], [code](ExtendedEntry &e) { e.channel = code; });
         break;
     }
 }
@@ -241,9 +232,9 @@ void FilterLists::setIdentifier(FilterTable t, int r, quint32 id)
     if (r < 0 || r >= rowCount(t))
         return;
     if (t == TableSff)
-        sff_list[r] = withStandardId(sff_list[r], id);
+        sff_list[r] = edited<StandardEntry>(sff_list[r], [id](StandardEntry &e) { e.id = id; });
     else if (t == TableEff)
-        eff_list[r] = withExtendedId(eff_list[r], id);
+        eff_list[r] = edited<ExtendedEntry>(eff_list[r], [id](ExtendedEntry &e) { e.id = id; });
 }
 
 void FilterLists::setRangeStart(FilterTable t, int r, quint32 id)
@@ -251,9 +242,9 @@ void FilterLists::setRangeStart(FilterTable t, int r, quint32 id)
     if (r < 0 || r >= rowCount(t))
         return;
     if (t == TableSffG)
-        sff_g_list[r] = join(withStandardId(high(sff_g_list[r]), id), low(sff_g_list[r]));
+        sff_g_list[r] = edited<StandardPair>(sff_g_list[r], [id](StandardPair &range) { range.upper.id = id; });
     else if (t == TableEffG)
-        eff_g_list[2 * r] = withExtendedId(eff_g_list[2 * r], id);
+        eff_g_list[2 * r] = edited<ExtendedEntry>(eff_g_list[2 * r], [id](ExtendedEntry &e) { e.id = id; });
 }
 
 void FilterLists::setRangeEnd(FilterTable t, int r, quint32 id)
@@ -261,9 +252,9 @@ void FilterLists::setRangeEnd(FilterTable t, int r, quint32 id)
     if (r < 0 || r >= rowCount(t))
         return;
     if (t == TableSffG)
-        sff_g_list[r] = join(high(sff_g_list[r]), withStandardId(low(sff_g_list[r]), id));
+        sff_g_list[r] = edited<StandardPair>(sff_g_list[r], [id](StandardPair &range) { range.lower.id = id; });
     else if (t == TableEffG)
-        eff_g_list[2 * r + 1] = withExtendedId(eff_g_list[2 * r + 1], id);
+        eff_g_list[2 * r + 1] = edited<ExtendedEntry>(eff_g_list[2 * r + 1], [id](ExtendedEntry &e) { e.id = id; });
 }
 
 void FilterLists::orderRange(FilterTable t, int r)

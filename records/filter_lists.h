@@ -1,6 +1,7 @@
 #pragma once
 
 #include "can_config.h"
+#include "filter_entry.h"
 #include "filter_image.h"
 
 #include <QString>
@@ -11,8 +12,6 @@
 // page index of the table on the Filter page.
 enum FilterTable { TableSff = 0, TableSffG = 1, TableEff = 2, TableEffG = 3 };
 
-constexpr quint32 StandardIdMax = 0x7FF;
-constexpr quint32 ExtendedIdMax = 0x1FFFFFFF;
 constexpr quint32 UnknownChannelCode = 7;
 
 inline bool isRangeTable(FilterTable t) { return t == TableSffG || t == TableEffG; }

@@ -1,6 +1,7 @@
 // Byte layouts and codecs of the device records and the filter image.
 #include "bit_rate_presets.h"
 #include "can_config.h"
+#include "filter_entry.h"
 #include "filter_image.h"
 #include "filter_document.h"
 #include "filter_lists.h"
@@ -241,6 +242,80 @@ private slots:
         QVERIFY(lists.rebuild(image, cfg));
         QCOMPARE(rowTexts(lists, FilterTable(table)), rows);
         QCOMPARE(lists.filter_total, quint32(words.size()));
+    }
+
+    void standardEntryCodec_data()
+    {
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<quint32>("channel");
+        QTest::addColumn<quint32>("marks");
+        QTest::addColumn<quint32>("id");
+        QTest::newRow("all clear") << 0x0000u << 0u << 0u << 0u;
+        QTest::newRow("identifier max") << 0x07FFu << 0u << 0u << 0x7FFu;
+        QTest::newRow("edited marks: bit 11") << 0x0800u << 0u << 1u << 0u;
+        QTest::newRow("other mark: bit 12") << 0x1000u << 0u << 2u << 0u;
+        QTest::newRow("CAN2") << 0x2000u << 1u << 0u << 0u;
+        QTest::newRow("CAN3") << 0x4000u << 2u << 0u << 0u;
+        QTest::newRow("CAN4") << 0x6000u << 3u << 0u << 0u;
+        QTest::newRow("channel code 7") << 0xE000u << 7u << 0u << 0u;
+        QTest::newRow("all set") << 0xFFFFu << 7u << 3u << 0x7FFu;
+        QTest::newRow("edited CAN2 456") << 0x2C56u << 1u << 1u << 0x456u;
+    }
+
+    void standardEntryCodec()
+    {
+        QFETCH(quint32, bits);
+        QFETCH(quint32, channel);
+        QFETCH(quint32, marks);
+        QFETCH(quint32, id);
+        const StandardEntry e = StandardEntry::decode(quint16(bits));
+        QCOMPARE(e.channel, channel);
+        QCOMPARE(e.marks, marks);
+        QCOMPARE(e.id, id);
+        QCOMPARE(quint32((StandardEntry{channel, marks, id}).encode()), bits);
+    }
+
+    void extendedEntryCodec_data()
+    {
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<quint32>("channel");
+        QTest::addColumn<quint32>("id");
+        QTest::newRow("all clear") << 0x00000000u << 0u << 0u;
+        QTest::newRow("identifier max") << 0x1FFFFFFFu << 0u << 0x1FFFFFFFu;
+        QTest::newRow("CAN2") << 0x20000000u << 1u << 0u;
+        QTest::newRow("CAN3") << 0x40000000u << 2u << 0u;
+        QTest::newRow("CAN4") << 0x60000000u << 3u << 0u;
+        QTest::newRow("channel code 7") << 0xE0000001u << 7u << 1u;
+        QTest::newRow("all set") << 0xFFFFFFFFu << 7u << 0x1FFFFFFFu;
+        QTest::newRow("CAN2 18FEF100") << 0x38FEF100u << 1u << 0x18FEF100u;
+    }
+
+    void extendedEntryCodec()
+    {
+        QFETCH(quint32, bits);
+        QFETCH(quint32, channel);
+        QFETCH(quint32, id);
+        const ExtendedEntry e = ExtendedEntry::decode(bits);
+        QCOMPARE(e.channel, channel);
+        QCOMPARE(e.id, id);
+        QCOMPARE((ExtendedEntry{channel, id}).encode(), bits);
+    }
+
+    void entryFieldsStayInTheirBits()
+    {
+        // A value too wide for its field loses its high bits instead of changing the next field.
+        QCOMPARE((StandardEntry{8, 4, 0x800}).encode(), quint16(0));
+        QCOMPARE((StandardEntry{9, 5, 0x801}).encode(), quint16(0x2801));
+        QCOMPARE((ExtendedEntry{8, 0x20000000}).encode(), 0u);
+        QCOMPARE((ExtendedEntry{9, 0x20000001}).encode(), 0x20000001u);
+
+        // A standard range: the start entry in the upper half, the end in the lower.
+        const StandardPair range = StandardPair::decode(0x28052807);
+        QCOMPARE(range.upper.channel, 1u);
+        QCOMPARE(range.upper.marks, 1u);
+        QCOMPARE(range.upper.id, 5u);
+        QCOMPARE(range.lower.id, 7u);
+        QCOMPARE(range.encode(), 0x28052807u);
     }
 
     void packWorkedExample()
