@@ -4,6 +4,7 @@
 #include "config_file.h"
 #include "device_session.h"
 #include "filter_lists_of.h"
+#include "product_model.h"
 #include "port_lock.h"
 #include "port_trouble.h"
 #include "sim_device.h"
