@@ -1,17 +1,13 @@
 #include "product_model.h"
 
 #include <algorithm>
-
-const std::array<ProductModel, 2> ProductModels = {{
-    {ProductFourChannel, "four-channel", 4, true},
-    {ProductTwoChannel, "two-channel", 2, false},
-}};
+#include <iterator>
 
 const ProductModel *findProductModel(quint32 productType)
 {
-    const auto it = std::find_if(ProductModels.begin(), ProductModels.end(),
+    const auto it = std::find_if(std::begin(ProductModels), std::end(ProductModels),
                                  [productType](const ProductModel &m) { return m.type == productType; });
-    return it == ProductModels.end() ? nullptr : &*it;
+    return it == std::end(ProductModels) ? nullptr : &*it;
 }
 
 QString productTypeLiteral(quint32 productType)

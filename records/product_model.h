@@ -3,8 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
-
 constexpr quint32 ProductFourChannel = 0x0107;
 constexpr quint32 ProductTwoChannel = 0x0108;
 
@@ -18,7 +16,10 @@ struct ProductModel
 };
 
 // Every product type the program knows; a new type is a new row.
-extern const std::array<ProductModel, 2> ProductModels;
+inline constexpr ProductModel ProductModels[] = {
+    {ProductFourChannel, "four-channel", 4, true},
+    {ProductTwoChannel, "two-channel", 2, false},
+};
 
 // The table's row for a product type, or nullptr for a type the program does not know.
 const ProductModel *findProductModel(quint32 productType);
