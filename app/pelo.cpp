@@ -1,20 +1,21 @@
 #include "pelo.h"
-#include "bit_rate_presets.h"
+#include "bit_rate_page.h"
 #include "busy_indicator.h"
 #include "delegate.h"
 #include "filter_page.h"
 #include "messages.h"
 #include "port_list.h"
 #include "port_texts.h"
-#include "route_table.h"
+#include "product_model.h"
+#include "route_page.h"
 #include "status_page.h"
+#include "ui_pelo.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace {
@@ -23,27 +24,30 @@ const char *const EnCatalog = ":/Pelo/translation/zelvan_en.qm";
 }
 
 Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags)
+    : QMainWindow(parent, flags), ui(std::make_unique<Ui::PeloClass>())
 {
     prefetch_ports();
-    ui.setupUi(this);
+    ui->setupUi(this);
 
-    bpsRows = {{{ui.comboBox_ch1bps, ui.lineEdit_ch1bps, ui.btn_calc1},
-                {ui.comboBox_ch2bps, ui.lineEdit_ch2bps, ui.btn_calc2},
-                {ui.comboBox_ch3bps, ui.lineEdit_ch3bps, ui.btn_calc3},
-                {ui.comboBox_ch4bps, ui.lineEdit_ch4bps, ui.btn_calc4}}};
+    bitRatePage = std::make_unique<BitRatePage>(
+        std::array<BitRateRow, BitRatePage::Rows>{{{ui->comboBox_ch1bps, ui->lineEdit_ch1bps, ui->btn_calc1},
+                                                   {ui->comboBox_ch2bps, ui->lineEdit_ch2bps, ui->btn_calc2},
+                                                   {ui->comboBox_ch3bps, ui->lineEdit_ch3bps, ui->btn_calc3},
+                                                   {ui->comboBox_ch4bps, ui->lineEdit_ch4bps, ui->btn_calc4}}},
+        session.CANcfg);
+    routePage = std::make_unique<RoutePage>(ui->tabRoute, session.CANcfg);
     FilterPageWidgets filterWidgets;
-    filterWidgets.startFilter = ui.checkBox_StartFilter;
-    filterWidgets.tabs = ui.tabWidgetFilter;
-    filterWidgets.add = ui.btn_addFilter;
-    filterWidgets.remove = ui.btn_delFilter;
-    filterWidgets.tables = {ui.tableWidget_SFF, ui.tableWidget_SFF_G, ui.tableWidget_EFF, ui.tableWidget_EFF_G};
-    filterWidgets.counts = {ui.lineEdit_SFF, ui.lineEdit_SFF_G, ui.lineEdit_EFF, ui.lineEdit_EFF_G};
-    filterWidgets.usage = ui.progressBar_Usage;
+    filterWidgets.startFilter = ui->checkBox_StartFilter;
+    filterWidgets.tabs = ui->tabWidgetFilter;
+    filterWidgets.add = ui->btn_addFilter;
+    filterWidgets.remove = ui->btn_delFilter;
+    filterWidgets.tables = {ui->tableWidget_SFF, ui->tableWidget_SFF_G, ui->tableWidget_EFF, ui->tableWidget_EFF_G};
+    filterWidgets.counts = {ui->lineEdit_SFF, ui->lineEdit_SFF_G, ui->lineEdit_EFF, ui->lineEdit_EFF_G};
+    filterWidgets.usage = ui->progressBar_Usage;
     filterPage = std::make_unique<FilterPage>(filterWidgets, filters, session.CANcfg);
-    statusPage = std::make_unique<StatusPage>(ui.tabStatus);
+    statusPage = std::make_unique<StatusPage>(ui->tabStatus);
     for (Delegate *&delegate : delegates)
-        delegate = new Delegate(this);
+        delegate = new Delegate(current_product_type, this);
     // Direct connections: the window follows each reply before the exchange returns.
     connect(&session, &DeviceSession::identityLoaded, this, &Pelo::show_identity);
     connect(&session, &DeviceSession::configurationLoaded, this, &Pelo::load_CANcfg);
@@ -55,22 +59,22 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
     switch_language(QLatin1String(ZhCatalog), false, false);
     setWindowIcon(QIcon(QStringLiteral(":/Pelo/Resources/icon.png")));
     setWindowTitle(tr("Intelligent CAN Bridges Repeaters configuration program"));
-    ui.statusBar->setStyleSheet(QStringLiteral("QStatusBar::item{border: 0px}"));
+    ui->statusBar->setStyleSheet(QStringLiteral("QStatusBar::item{border: 0px}"));
     reset_ui();
     setup_actions();
 
-    connect(ui.comboBox_port, &QComboBox::activated, this, &Pelo::connect_port);
-    connect(ui.btn_refresh, &QPushButton::clicked, this, &Pelo::refresh_state);
-    connect(ui.btn_autofresh, &QPushButton::clicked, this, &Pelo::autofresh_state);
-    connect(ui.btn_stopfresh, &QPushButton::clicked, this, &Pelo::stopfresh_state);
+    connect(ui->comboBox_port, &QComboBox::activated, this, &Pelo::connect_port);
+    connect(ui->btn_refresh, &QPushButton::clicked, this, &Pelo::refresh_state);
+    connect(ui->btn_autofresh, &QPushButton::clicked, this, &Pelo::autofresh_state);
+    connect(ui->btn_stopfresh, &QPushButton::clicked, this, &Pelo::stopfresh_state);
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &Pelo::refresh_state);
-    connect(ui.btn_upload, &QPushButton::clicked, this, &Pelo::upload_CANcfg);
-    connect(ui.btn_download, &QPushButton::clicked, this, &Pelo::donwload_CANcfg);
-    connect(ui.checkBox_StartFilter, &QCheckBox::stateChanged, this, &Pelo::change_filtertable);
-    connect(ui.btn_addFilter, &QPushButton::clicked, this, &Pelo::add_tableItem);
-    connect(ui.btn_delFilter, &QPushButton::clicked, this, &Pelo::del_tableItem);
-    for (QTableWidget *table : {ui.tableWidget_SFF, ui.tableWidget_SFF_G, ui.tableWidget_EFF, ui.tableWidget_EFF_G})
+    connect(ui->btn_upload, &QPushButton::clicked, this, &Pelo::upload_CANcfg);
+    connect(ui->btn_download, &QPushButton::clicked, this, &Pelo::donwload_CANcfg);
+    connect(ui->checkBox_StartFilter, &QCheckBox::stateChanged, this, &Pelo::change_filtertable);
+    connect(ui->btn_addFilter, &QPushButton::clicked, this, &Pelo::add_tableItem);
+    connect(ui->btn_delFilter, &QPushButton::clicked, this, &Pelo::del_tableItem);
+    for (QTableWidget *table : {ui->tableWidget_SFF, ui->tableWidget_SFF_G, ui->tableWidget_EFF, ui->tableWidget_EFF_G})
         connect(table, &QTableWidget::cellChanged, this, &Pelo::change_filterItem);
 }
 
@@ -93,13 +97,13 @@ void Pelo::setup_actions()
         QString statusTip;
     };
     const ActionSetup actions[] = {
-        {ui.importAct, "import.png", tr("ctrl+i"), tr("Import configure file")},
-        {ui.exportAct, "export.png", tr("ctrl+e"), tr("Export configure file")},
-        {ui.exitAct, "exit.png", QString(), tr("Exit configuration program")},
-        {ui.defaultAct, "default.png", tr("ctrl+d"), tr("Restore the factory default settings")},
-        {ui.aboutAct, "about.png", tr("ctrl+a"), tr("About configuration program")},
-        {ui.englishAct, "choice.png", QString(), tr("English")},
-        {ui.chineseAct, "choice.png", QString(), tr("Chinese")},
+        {ui->importAct, "import.png", tr("ctrl+i"), tr("Import configure file")},
+        {ui->exportAct, "export.png", tr("ctrl+e"), tr("Export configure file")},
+        {ui->exitAct, "exit.png", QString(), tr("Exit configuration program")},
+        {ui->defaultAct, "default.png", tr("ctrl+d"), tr("Restore the factory default settings")},
+        {ui->aboutAct, "about.png", tr("ctrl+a"), tr("About configuration program")},
+        {ui->englishAct, "choice.png", QString(), tr("English")},
+        {ui->chineseAct, "choice.png", QString(), tr("Chinese")},
     };
     for (const ActionSetup &a : actions) {
         a.action->setIcon(QIcon(QStringLiteral(":/Pelo/Resources/") + QLatin1String(a.icon)));
@@ -107,49 +111,41 @@ void Pelo::setup_actions()
             a.action->setShortcut(QKeySequence(a.shortcut));
         a.action->setStatusTip(a.statusTip);
     }
-    ui.englishAct->setIconVisibleInMenu(false);
-    ui.chineseAct->setIconVisibleInMenu(true);
+    ui->englishAct->setIconVisibleInMenu(false);
+    ui->chineseAct->setIconVisibleInMenu(true);
 
-    connect(ui.importAct, &QAction::triggered, this, &Pelo::import_cfg);
-    connect(ui.exportAct, &QAction::triggered, this, &Pelo::export_cfg);
-    connect(ui.exitAct, &QAction::triggered, this, &Pelo::close);
-    connect(ui.defaultAct, &QAction::triggered, this, &Pelo::re_default);
-    connect(ui.aboutAct, &QAction::triggered, this, &Pelo::about);
-    connect(ui.englishAct, &QAction::triggered, this, &Pelo::lang_en);
-    connect(ui.chineseAct, &QAction::triggered, this, &Pelo::lang_cn);
+    connect(ui->importAct, &QAction::triggered, this, &Pelo::import_cfg);
+    connect(ui->exportAct, &QAction::triggered, this, &Pelo::export_cfg);
+    connect(ui->exitAct, &QAction::triggered, this, &Pelo::close);
+    connect(ui->defaultAct, &QAction::triggered, this, &Pelo::re_default);
+    connect(ui->aboutAct, &QAction::triggered, this, &Pelo::about);
+    connect(ui->englishAct, &QAction::triggered, this, &Pelo::lang_en);
+    connect(ui->chineseAct, &QAction::triggered, this, &Pelo::lang_cn);
 }
 
 void Pelo::reset_ui()
 {
-    const QRegularExpression hexDigits(QStringLiteral("[a-fA-F0-9]+$"));
-
-    ui.comboBox_port->clear();
-    ui.comboBox_port->addItem(tr("Choose the port..."));
+    ui->comboBox_port->clear();
+    ui->comboBox_port->addItem(tr("Choose the port..."));
     for (const PortDetails &port : list_port_details()) {
-        ui.comboBox_port->addItem(port.name);
-        ui.comboBox_port->setItemData(ui.comboBox_port->count() - 1, portToolTip(port), Qt::ToolTipRole);
+        ui->comboBox_port->addItem(port.name);
+        ui->comboBox_port->setItemData(ui->comboBox_port->count() - 1, portToolTip(port), Qt::ToolTipRole);
     }
 
-    ui.btn_download->setEnabled(false);
-    ui.btn_upload->setEnabled(false);
-    ui.tabWidgetGlobal->setEnabled(false);
+    ui->btn_download->setEnabled(false);
+    ui->btn_upload->setEnabled(false);
+    ui->tabWidgetGlobal->setEnabled(false);
 
-    for (const BitRateRow &row : bpsRows) {
-        row.setEnabled(true);
-        row.edit->setMaxLength(8);
-        // One validator per line edit, made the first time and kept.
-        if (!row.edit->validator())
-            row.edit->setValidator(new QRegularExpressionValidator(hexDigits, row.edit));
-    }
+    bitRatePage->reset();
 
-    for (int page = 0; page < ui.tabWidgetGlobal->count(); ++page)
-        ui.tabWidgetGlobal->setTabEnabled(page, true);
+    for (int page = 0; page < ui->tabWidgetGlobal->count(); ++page)
+        ui->tabWidgetGlobal->setTabEnabled(page, true);
 
-    QHeaderView *infoHeader = ui.tableWidget_devinfo->horizontalHeader();
+    QHeaderView *infoHeader = ui->tableWidget_devinfo->horizontalHeader();
     infoHeader->show();
     infoHeader->setSectionResizeMode(QHeaderView::Stretch);
-    ui.tableWidget_devinfo->setSortingEnabled(false);
-    ui.tableWidget_devinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tableWidget_devinfo->setSortingEnabled(false);
+    ui->tableWidget_devinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     for (int t = 0; t < 4; ++t) {
         QTableWidget *table = filterPage->table(FilterTable(t));
@@ -161,23 +157,16 @@ void Pelo::reset_ui()
         table->setItemDelegate(delegates[t]);
     }
 
-    ui.progressBar_Usage->setRange(0, FilterImage::Words);
+    ui->progressBar_Usage->setRange(0, FilterImage::Words);
     setRefreshButtonsEnabled(true);
     statusPage->setAll(QStringLiteral("0"));
 }
 
 void Pelo::setRefreshButtonsEnabled(bool enabled)
 {
-    ui.btn_refresh->setEnabled(enabled);
-    ui.btn_autofresh->setEnabled(enabled);
-    ui.btn_stopfresh->setEnabled(enabled);
-}
-
-void Pelo::setChannel34Enabled(bool enabled)
-{
-    bpsRows[2].setEnabled(enabled);
-    bpsRows[3].setEnabled(enabled);
-    ui.tabWidgetGlobal->setTabEnabled(ui.tabWidgetGlobal->indexOf(ui.tabRoute), enabled);
+    ui->btn_refresh->setEnabled(enabled);
+    ui->btn_autofresh->setEnabled(enabled);
+    ui->btn_stopfresh->setEnabled(enabled);
 }
 
 // ---- Device link ----------------------------------------------------------
@@ -200,7 +189,7 @@ void Pelo::show_identity()
 
 void Pelo::connect_port()
 {
-    const int index = ui.comboBox_port->currentIndex();
+    const int index = ui->comboBox_port->currentIndex();
     if (timer->isActive())
         timer->stop();
     if (index <= 0) {
@@ -208,13 +197,13 @@ void Pelo::connect_port()
         reset_ui();
         return;
     }
-    if (!session.openLink(ui.comboBox_port->currentText())) {
-        Messages::information(this, openFailureText(session.dev->openFailure(), ui.comboBox_port->currentText()));
+    if (!session.openLink(ui->comboBox_port->currentText())) {
+        Messages::information(this, openFailureText(session.dev->openFailure(), ui->comboBox_port->currentText()));
         return;
     }
     bool identified = false;
     {
-        BusyIndicator busy(ui.statusBar);
+        BusyIndicator busy(ui->statusBar);
         busy.step(tr("Reading device information"), 0, 1);
         identified = session.requestSysInfo();
     }
@@ -229,102 +218,58 @@ void Pelo::connect_port()
 
 void Pelo::show_sysinfo()
 {
-    ui.tabWidgetGlobal->setEnabled(true);
-    ui.btn_upload->setEnabled(true);
-    ui.btn_download->setEnabled(true);
+    ui->tabWidgetGlobal->setEnabled(true);
+    ui->btn_upload->setEnabled(true);
+    ui->btn_download->setEnabled(true);
 
     const SysInfoRecord &info = session.sysinfo;
     const QString values[] = {info.productTypeText(), info.firmwareText(), info.componentIdText(), info.serialNoText()};
     for (int row = 0; row < 4; ++row)
-        ui.tableWidget_devinfo->setItem(row, 1, new QTableWidgetItem(values[row]));
+        ui->tableWidget_devinfo->setItem(row, 1, new QTableWidgetItem(values[row]));
 
-    current_product_type = info.product_type();
-    setChannel34Enabled(current_product_type != ProductTwoChannel);
+    apply_product_type(info.product_type());
     setRefreshButtonsEnabled(true);
     statusPage->setAll(QStringLiteral("0"));
+}
+
+// The one place the model of the device that answered reaches the window.
+void Pelo::apply_product_type(quint32 productType)
+{
+    current_product_type = productType;
+    bitRatePage->setProductType(productType);
+    routePage->setProductType(productType);
+    ui->tabWidgetGlobal->setTabEnabled(ui->tabWidgetGlobal->indexOf(ui->tabRoute), !disablesRoutes(productType));
+    for (Delegate *delegate : delegates)
+        delegate->setProductType(productType);
 }
 
 // ---- Bit rates ------------------------------------------------------------
 
 void Pelo::rewire_bps_combos()
 {
-    for (int ch = 0; ch < 4; ++ch) {
-        disconnect(bpsComboConnections[ch]);
-        if (ch >= 2 && session.sysinfo.product_type() != ProductFourChannel)
-            continue;
-        static constexpr void (Pelo::*handlers[4])() = {&Pelo::change_ch1bps, &Pelo::change_ch2bps,
-                                                      &Pelo::change_ch3bps, &Pelo::change_ch4bps};
-        bpsComboConnections[ch] = connect(bpsRows[ch].combo, &QComboBox::currentIndexChanged, this, handlers[ch]);
-    }
-}
-
-void Pelo::connectBitRateEdit(int ch)
-{
-    static constexpr void (Pelo::*handlers[4])() = {&Pelo::input_ch1bps, &Pelo::input_ch2bps,
-                                                  &Pelo::input_ch3bps, &Pelo::input_ch4bps};
-    disconnect(bpsEditConnections[ch]);
-    bpsEditConnections[ch] = connect(bpsRows[ch].edit, &QLineEdit::textChanged, this, handlers[ch]);
+    bitRatePage->connectCombos();
 }
 
 void Pelo::load_CANcfg()
 {
-    for (const QMetaObject::Connection &connection : bpsEditConnections)
-        disconnect(connection);
-    select_bps_preset(session.CANcfg.bit_timing(0), ui.comboBox_ch1bps);
-    select_bps_preset(session.CANcfg.bit_timing(1), ui.comboBox_ch2bps);
-    connectBitRateEdit(0);
-    connectBitRateEdit(1);
-    if (session.sysinfo.product_type() == ProductFourChannel) {
-        select_bps_preset(session.CANcfg.bit_timing(2), ui.comboBox_ch3bps);
-        select_bps_preset(session.CANcfg.bit_timing(3), ui.comboBox_ch4bps);
-        fill_routetable();
-        connectBitRateEdit(2);
-        connectBitRateEdit(3);
-    }
+    bitRatePage->load();
+    routePage->load();
 }
 
-void Pelo::changeBitRate(int ch)
-{
-    if (!retranslating)
-        bpsRows[ch].showChoice(session.CANcfg.bit_timing(ch));
-}
-
-void Pelo::inputBitRate(int ch)
-{
-    quint32 word = 0;
-    if (!retranslating && parseBitTiming(bpsRows[ch].edit->text(), &word))
-        session.CANcfg.set_bit_timing(ch, word);
-}
-
-void Pelo::change_ch1bps() { changeBitRate(0); }
-void Pelo::change_ch2bps() { changeBitRate(1); }
-void Pelo::change_ch3bps() { changeBitRate(2); }
-void Pelo::change_ch4bps() { changeBitRate(3); }
-void Pelo::input_ch1bps() { inputBitRate(0); }
-void Pelo::input_ch2bps() { inputBitRate(1); }
-void Pelo::input_ch3bps() { inputBitRate(2); }
-void Pelo::input_ch4bps() { inputBitRate(3); }
+void Pelo::change_ch1bps() { bitRatePage->changeBitRate(0); }
+void Pelo::change_ch2bps() { bitRatePage->changeBitRate(1); }
+void Pelo::change_ch3bps() { bitRatePage->changeBitRate(2); }
+void Pelo::change_ch4bps() { bitRatePage->changeBitRate(3); }
+void Pelo::input_ch1bps() { bitRatePage->inputBitRate(0); }
+void Pelo::input_ch2bps() { bitRatePage->inputBitRate(1); }
+void Pelo::input_ch3bps() { bitRatePage->inputBitRate(2); }
+void Pelo::input_ch4bps() { bitRatePage->inputBitRate(3); }
 
 // ---- Routes ---------------------------------------------------------------
 
-void Pelo::fill_routetable()
-{
-    for (const RouteBox &box : RouteBoxes) {
-        auto *check = findChild<QCheckBox *>(QLatin1String(box.objectName));
-        disconnect(check, &QCheckBox::stateChanged, this, &Pelo::change_routetable);
-        check->setChecked(session.CANcfg.route(box.group) & box.bit);
-    }
-    for (const RouteBox &box : RouteBoxes)
-        connect(findChild<QCheckBox *>(QLatin1String(box.objectName)), &QCheckBox::stateChanged,
-                this, &Pelo::change_routetable, Qt::UniqueConnection);
-}
-
 void Pelo::change_routetable()
 {
-    for (const RouteBox &box : RouteBoxes) {
-        const bool checked = findChild<QCheckBox *>(QLatin1String(box.objectName))->isChecked();
-        session.CANcfg.set_route(box.group, applyRouteBox(session.CANcfg.route(box.group), box, checked));
-    }
+    routePage->boxChanged();
 }
 
 // ---- Transfers ------------------------------------------------------------
@@ -357,15 +302,15 @@ QString Pelo::failureText(const TransferStep &step) const
 // message box opens.
 TransferResult Pelo::runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer)
 {
-    BusyIndicator busy(ui.statusBar);
+    BusyIndicator busy(ui->statusBar);
     return transfer([&](const TransferStep &step) { busy.step(stepText(step), step.index - 1, step.total); });
 }
 
 void Pelo::setTransferControlsEnabled(bool enabled)
 {
-    ui.btn_download->setEnabled(enabled);
-    ui.btn_upload->setEnabled(enabled);
-    ui.tabWidgetGlobal->setEnabled(enabled);
+    ui->btn_download->setEnabled(enabled);
+    ui->btn_upload->setEnabled(enabled);
+    ui->tabWidgetGlobal->setEnabled(enabled);
 }
 
 bool Pelo::do_upload()
@@ -468,28 +413,28 @@ void Pelo::show_status()
 void Pelo::autofresh_state()
 {
     timer->start(5000);
-    ui.btn_autofresh->setEnabled(false);
-    ui.btn_refresh->setEnabled(false);
-    ui.btn_upload->setEnabled(false);
-    ui.btn_download->setEnabled(false);
+    ui->btn_autofresh->setEnabled(false);
+    ui->btn_refresh->setEnabled(false);
+    ui->btn_upload->setEnabled(false);
+    ui->btn_download->setEnabled(false);
 }
 
 void Pelo::stopfresh_state()
 {
     if (timer->isActive())
         timer->stop();
-    ui.btn_autofresh->setEnabled(true);
-    ui.btn_refresh->setEnabled(true);
-    ui.btn_upload->setEnabled(true);
-    ui.btn_download->setEnabled(true);
+    ui->btn_autofresh->setEnabled(true);
+    ui->btn_refresh->setEnabled(true);
+    ui->btn_upload->setEnabled(true);
+    ui->btn_download->setEnabled(true);
 }
 
 // ---- Languages ------------------------------------------------------------
 
 void Pelo::switch_language(const QString &catalog, bool english, bool resetWindow)
 {
-    ui.englishAct->setIconVisibleInMenu(english);
-    ui.chineseAct->setIconVisibleInMenu(!english);
+    ui->englishAct->setIconVisibleInMenu(english);
+    ui->chineseAct->setIconVisibleInMenu(!english);
     if (!translator.load(catalog))
         return;
     QCoreApplication::installTranslator(&translator);
@@ -509,15 +454,8 @@ void Pelo::lang_cn()
 
 void Pelo::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        // The retranslated form starts the bit-rate rows over at "Custom" and
-        // "FFFFFFFF"; the record keeps its words until the next configuration read.
-        retranslating = true;
-        ui.retranslateUi(this);
-        for (const BitRateRow &row : bpsRows)
-            row.combo->setCurrentIndex(CustomBitRate);
-        retranslating = false;
-    }
+    if (event->type() == QEvent::LanguageChange)
+        bitRatePage->retranslate([this] { ui->retranslateUi(this); });
     QMainWindow::changeEvent(event);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "bit_rate_row.h"
 #include "device_session.h"
 #include "filter_document.h"
-#include "ui_pelo.h"
 
 #include <QMainWindow>
 #include <QTranslator>
@@ -11,10 +9,16 @@
 #include <array>
 #include <memory>
 
+class BitRatePage;
 class FilterPage;
+class RoutePage;
 class StatusPage;
 class Delegate;
 class QTimer;
+
+namespace Ui {
+class PeloClass;
+}
 
 // The main window: owns the form, the device session with its records, the
 // refresh timer and the translator, and answers every user action.
@@ -67,21 +71,17 @@ protected:
 private:
     void reset_ui();
     void show_sysinfo();
+    void apply_product_type(quint32 productType);
     bool do_upload();
     bool do_download();
     void pack_filters();
     void rebuild_filter_tables();
-    void fill_routetable();
     void load_CANcfg();
     void rewire_bps_combos();
     void setup_actions();
     void switch_language(const QString &catalog, bool english, bool resetWindow);
     void show_identity();
     void show_status();
-    void changeBitRate(int channel);
-    void inputBitRate(int channel);
-    void connectBitRateEdit(int channel);
-    void setChannel34Enabled(bool enabled);
     void setRefreshButtonsEnabled(bool enabled);
     void setTransferControlsEnabled(bool enabled);
     QString stepText(const TransferStep &step) const;
@@ -89,17 +89,14 @@ private:
     TransferResult runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer);
 
     QTimer *timer = nullptr;
-    Ui::PeloClass ui;
+    std::unique_ptr<Ui::PeloClass> ui;
     QTranslator translator;
     DeviceSession session;
     FilterDocument filters;
 
-    std::array<BitRateRow, 4> bpsRows;
-    std::array<QMetaObject::Connection, 4> bpsComboConnections;
-    std::array<QMetaObject::Connection, 4> bpsEditConnections;
+    std::unique_ptr<BitRatePage> bitRatePage;
+    std::unique_ptr<RoutePage> routePage;
     std::unique_ptr<FilterPage> filterPage;
     std::unique_ptr<StatusPage> statusPage;
     std::array<Delegate *, 4> delegates{};
-    // Retranslating the form resets the bit-rate rows; that must not reach the record.
-    bool retranslating = false;
 };

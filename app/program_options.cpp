@@ -1,14 +1,29 @@
 #include "program_options.h"
+#include "product_model.h"
 
 #include <QCommandLineParser>
+
+namespace {
+
+// "0x0107 and 0x0108": every product type the program knows.
+QString knownProductTypes()
+{
+    QStringList types;
+    for (const ProductModel &model : ProductModels)
+        types << productTypeLiteral(model.type);
+    const QString last = types.takeLast();
+    return types.isEmpty() ? last : types.join(QLatin1String(", ")) + QLatin1String(" and ") + last;
+}
+
+}
 
 std::optional<QString> helpOrVersionText(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Configures Zelvan CAN bridge/repeater devices (product types 0x0107 and 0x0108)\n"
+        "Configures Zelvan CAN bridge/repeater devices (product types %1)\n"
         "over a serial port: bit rates, routes, acceptance filters, factory reset and\n"
-        "controller status."));
+        "controller status.").arg(knownProductTypes()));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

@@ -1,5 +1,5 @@
 #include "delegate.h"
-#include "sysinfo_record.h"
+#include "product_model.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +13,17 @@ enum Column { ChannelColumn = 0, StartColumn = 1, EndColumn = 2 };
 bool isIdentifierColumn(int col) { return col == StartColumn || col == EndColumn; }
 }
 
+Delegate::Delegate(quint32 productType, QObject *parent)
+    : QItemDelegate(parent)
+{
+    setProductType(productType);
+}
+
+void Delegate::setProductType(quint32 productType)
+{
+    m_channels34 = connectsChannels34(productType);
+}
+
 QWidget *Delegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     if (index.column() == ChannelColumn) {
@@ -24,7 +35,7 @@ QWidget *Delegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, c
         }
         combo->addItem(tr("CAN1"));
         combo->addItem(tr("CAN2"));
-        if (current_product_type == ProductFourChannel) {
+        if (m_channels34) {
             combo->addItem(tr("CAN3"));
             combo->addItem(tr("CAN4"));
         }

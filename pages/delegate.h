@@ -9,7 +9,10 @@ class Delegate : public QItemDelegate
     Q_OBJECT
 
 public:
-    using QItemDelegate::QItemDelegate;
+    // The channel choice offers the channels the model of `productType` serves.
+    explicit Delegate(quint32 productType, QObject *parent = nullptr);
+
+    void setProductType(quint32 productType);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -17,4 +20,7 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+
+private:
+    bool m_channels34 = false;
 };

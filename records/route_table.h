@@ -9,7 +9,6 @@
 // the bits of the group's two other boxes (`keepMask`).
 struct RouteBox
 {
-    const char *objectName;
     int group;
     int target;
     uchar bit;
@@ -17,7 +16,8 @@ struct RouteBox
 };
 
 // The twelve boxes in the order they are set and read.
-extern const std::array<RouteBox, 12> RouteBoxes;
+constexpr std::size_t RouteBoxCount = 12;
+extern const std::array<RouteBox, RouteBoxCount> RouteBoxes;
 
 // The route byte after a box took this state.
 inline uchar applyRouteBox(uchar routeByte, const RouteBox &box, bool checked)

@@ -1,4 +1,5 @@
 #include "sysinfo_record.h"
+#include "product_model.h"
 
 quint32 current_product_type = ProductFourChannel;
 
@@ -20,13 +21,4 @@ QString SysInfoRecord::componentIdText() const
 QString SysInfoRecord::serialNoText() const
 {
     return QString::asprintf("%u", serial_no());
-}
-
-int channelCount(quint32 productType)
-{
-    switch (productType) {
-    case ProductFourChannel: return 4;
-    case ProductTwoChannel: return 2;
-    default: return 0;
-    }
 }

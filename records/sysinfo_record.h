@@ -4,9 +4,6 @@
 
 #include <QString>
 
-constexpr quint32 ProductFourChannel = 0x0107;
-constexpr quint32 ProductTwoChannel = 0x0108;
-
 // Program-wide copy of the product type of the last device that answered.
 extern quint32 current_product_type;
 
@@ -35,6 +32,3 @@ public:
     QString componentIdText() const;   // "%08u"
     QString serialNoText() const;      // "%u"
 };
-
-// Number of CAN channels of a product type: 4, 2, or 0 for a type the program does not know.
-int channelCount(quint32 productType);

@@ -42,7 +42,7 @@ private slots:
         } else if (answer == QLatin1String("help")) {
             QVERIFY(text);
             QVERIFY2(text->startsWith(QLatin1String("Usage: ")), qPrintable(*text));
-            for (const char *word : {"--help", "--version", "[port...]", "ttyUSB0"})
+            for (const char *word : {"--help", "--version", "[port...]", "ttyUSB0", "(product types 0x0107 and 0x0108)\n"})
                 QVERIFY2(text->contains(QLatin1String(word)), word);
         } else {
             QCOMPARE(text.value_or(QString()), QStringLiteral("zelvan " ZELVAN_VERSION "\n"));

@@ -4,6 +4,7 @@
 // device contents and files they use.
 #include "config_file.h"
 #include "filter_lists_of.h"
+#include "product_model.h"
 #include "sim_device.h"
 
 #include <QMetaType>

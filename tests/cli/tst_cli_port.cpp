@@ -3,6 +3,7 @@
 // device unplugged while watched, and signals in the middle of a transfer.
 #include "cli_fixture.h"
 #include "device_session.h"
+#include "product_model.h"
 #include "port_lock.h"
 #include "port_trouble.h"
 

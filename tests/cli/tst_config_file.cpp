@@ -4,6 +4,7 @@
 // accept and refuse the same documents, where a schema can tell.
 #include "config_file.h"
 #include "filter_lists_of.h"
+#include "product_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

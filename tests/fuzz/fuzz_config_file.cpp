@@ -5,6 +5,7 @@
 #include "config_file.h"
 #include "filter_image.h"
 #include "printable_text.h"
+#include "product_model.h"
 
 #include <cstddef>
 #include <cstdint>

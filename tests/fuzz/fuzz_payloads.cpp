@@ -1,5 +1,6 @@
 // System-information, configuration and status payloads of any length.
 #include "can_config.h"
+#include "product_model.h"
 #include "status_record.h"
 #include "sysinfo_record.h"
 

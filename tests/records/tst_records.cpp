@@ -5,6 +5,7 @@
 #include "filter_image.h"
 #include "filter_document.h"
 #include "filter_lists.h"
+#include "product_model.h"
 #include "route_table.h"
 #include "status_record.h"
 #include "sysinfo_record.h"
@@ -578,6 +579,38 @@ private slots:
         QVERIFY(!parseBitTiming("", &word));
         QVERIFY(!parseBitTiming("123456789", &word));
         QCOMPARE(word, 0x1C0004u);
+    }
+
+    void productModels_data()
+    {
+        QTest::addColumn<quint32>("type");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("disables34");
+        QTest::addColumn<bool>("disablesRoutes");
+        QTest::addColumn<bool>("connects34");
+        QTest::addColumn<bool>("loadsRoutes");
+        QTest::newRow("four channels") << 0x0107u << "0x0107" << "four-channel" << 4 << false << false << true << true;
+        QTest::newRow("two channels") << 0x0108u << "0x0108" << "two-channel" << 2 << true << true << false << false;
+        // A type the program does not know keeps every control enabled but serves only channels 1 and 2.
+        QTest::newRow("unknown") << 0x0109u << "0x0109" << "unknown" << 0 << false << false << false << false;
+        QTest::newRow("no device yet") << 0u << "0x0000" << "unknown" << 0 << false << false << false << false;
+    }
+
+    void productModels()
+    {
+        QFETCH(quint32, type);
+        QFETCH(QString, name);
+        QFETCH(int, channels);
+        QTEST(productTypeLiteral(type), "literal");
+        QCOMPARE(productModelName(type), name);
+        QCOMPARE(channelCount(type), channels);
+        QCOMPARE(findProductModel(type) != nullptr, channels != 0);
+        QTEST(disablesChannels34(type), "disables34");
+        QTEST(disablesRoutes(type), "disablesRoutes");
+        QTEST(connectsChannels34(type), "connects34");
+        QTEST(loadsRoutes(type), "loadsRoutes");
     }
 
     void routeMasks()

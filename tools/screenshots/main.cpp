@@ -2,6 +2,7 @@
 // page: a quick look at the program without a display.
 #include "pelo.h"
 #include "port_list.h"
+#include "product_model.h"
 #include "sim_device.h"
 
 #include <QApplication>
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Writes a PNG of each page of the window, connected to a simulated device."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("english"), QStringLiteral("Switch the window to English first.")});
-    parser.addOption({QStringLiteral("model"), QStringLiteral("Product type of the device."), QStringLiteral("type"), QStringLiteral("0x0107")});
+    parser.addOption({QStringLiteral("model"), QStringLiteral("Product type of the device."), QStringLiteral("type"),
+                      productTypeLiteral(ProductFourChannel)});
     parser.addPositionalArgument(QStringLiteral("directory"), QStringLiteral("Where to write the PNG files."));
     parser.process(app);
     const QString outDir = parser.positionalArguments().value(0, QStringLiteral("."));

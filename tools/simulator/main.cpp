@@ -1,6 +1,7 @@
 // zelvan-sim: a simulated bridge/repeater device on a pseudo-terminal.
 // Prints the port to open as its first line and runs until SIGINT or SIGTERM.
 
+#include "product_model.h"
 #include "sim_device.h"
 
 #include <QCommandLineParser>
@@ -36,6 +37,15 @@ bool parseVersion(const QString &text, quint8 version[3])
     return true;
 }
 
+// "0x0107 (four-channel) or 0x0108 (two-channel)", from the product table.
+QString productTypeChoices()
+{
+    QStringList choices;
+    for (const ProductModel &model : ProductModels)
+        choices << QStringLiteral("%1 (%2)").arg(productTypeLiteral(model.type), QLatin1String(model.name));
+    return choices.join(QLatin1String(" or "));
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zelvan-sim: %s\n", qPrintable(message));
@@ -57,8 +67,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("Product type: 0x0107 (four channels) or 0x0108 (two channels)."),
-        QStringLiteral("type"), QStringLiteral("0x0107"));
+        QStringLiteral("Product type: %1.").arg(productTypeChoices()),
+        QStringLiteral("type"), productTypeLiteral(ProductFourChannel));
     const QCommandLineOption firmwareOption(QStringLiteral("firmware"),
         QStringLiteral("Firmware version major.minor.patch."), QStringLiteral("version"),
         QStringLiteral("1.0.0"));
@@ -75,8 +85,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     quint32 model = 0;
-    if (!parseNumber(parser.value(modelOption), &model) || (model != 0x0107 && model != 0x0108))
-        return fail(QStringLiteral("--model must be 0x0107 or 0x0108"));
+    if (!parseNumber(parser.value(modelOption), &model) || !findProductModel(model))
+        return fail(QStringLiteral("--model must be %1").arg(productTypeChoices()));
     quint8 version[3] = {};
     if (!parseVersion(parser.value(firmwareOption), version))
         return fail(QStringLiteral("--firmware must look like 1.2.3, each number 0 to 255"));

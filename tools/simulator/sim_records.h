@@ -1,13 +1,18 @@
 #pragma once
 
+// The simulator writes its records with codecs of its own on purpose: it stands
+// in for a device, and a fault in the program's record classes must not hide
+// by being shared with the device that answers it. Only the product table,
+// which names the models a device can be, comes from the program.
 #include "command.h"
+#include "product_model.h"
 
 #include <QByteArray>
 
 // Who the simulated device says it is.
 struct SimIdentity
 {
-    quint32 productType = 0x0107;
+    quint32 productType = ProductFourChannel;
     quint8 fwMajor = 1;
     quint8 fwMinor = 0;
     quint8 fwPatch = 0;
