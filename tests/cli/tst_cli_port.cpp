@@ -32,33 +32,13 @@ CliRun runCliAs(const QStringList &arguments, bool asNobody)
     return finishCli(process);
 }
 
-// Filter tables that fill every block of the filter memory.
-FilterLists fullLists()
+// A device whose filter tables fill every block of the filter memory.
+DeviceContent fullDevice()
 {
     QVector<quint32> eff;
     for (quint32 id = 1; id <= 500; ++id)
         eff << id;
-    return listsOf({}, {}, eff, {});
-}
-
-QByteArray fileOf(const FilterLists &lists)
-{
-    CanConfig cfg;
-    cfg.assign(SimDevice::factoryConfigRecord());
-    cfg.setU32(CanConfig::SffStart, 0xFFFFFFFF);
-    cfg.encodeLayout(lists.counts());
-    SysInfoRecord info;
-    info.setU32(SysInfoRecord::ProductType, ProductFourChannel);
-    return encodeConfigFile(cfg, lists, info);
-}
-
-// The filter memory as the tool writes these lists.
-QByteArray imageOf(const FilterLists &lists)
-{
-    FilterImage image;
-    image.fill(0xFF);
-    lists.pack(image);
-    return image.toByteArray();
+    return downloaded(factoryRecord(), listsOf({}, {}, eff, {}));
 }
 }
 
@@ -210,7 +190,7 @@ private slots:
         const QByteArray oldConfig = sim->configRecord();
         QFile file(path("full.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(fileOf(fullLists()));
+        file.write(fileOf(fullDevice()));
         file.close();
         sim->setSplitReply(2, 300, {CmdSetCfs});
 
@@ -241,7 +221,7 @@ private slots:
 
         // Written up to the block it was at (that one perhaps), nothing after it.
         const QByteArray image = sim->filterImage();
-        const QByteArray newImage = imageOf(fullLists());
+        const QByteArray newImage = fullDevice().image;
         QCOMPARE(image.left(128 * (block - 1)), newImage.left(128 * (block - 1)));
         QCOMPARE(image.mid(128 * block), oldImage.mid(128 * block));
         QVERIFY(newImage.mid(128 * block) != oldImage.mid(128 * block));
