@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package, made by CPack's DEB generator from the install rules
 # (`cpack` in the build folder, or scripts/package.sh). Its dependencies are
 # computed from the binaries by dpkg-shlibdeps.
@@ -26,10 +27,15 @@ acceptance-filter tables, restores the factory settings and watches each
 channel's controller status and error counters.
 
 The package holds three programs:
- - zelvan, the configuration window (Simplified Chinese and English);
- - zelvan-cli, the same from a shell, with configuration files;
- - zelvan-sim, a simulated device on a pseudo-terminal.
+ - zelvan, the configuration window (Simplified Chinese and English), for
+   an engineer setting up a device by hand;
+ - zelvan-cli, the same from a shell: it saves a device's configuration in
+   a JSON file and writes such a file into one or many devices with a
+   verified read-back, for scripts and production lines;
+ - zelvan-sim, a simulated device on a pseudo-terminal, for trying the
+   other two and testing scripts without hardware.
 
-Serial ports belong to the group dialout: add your user to it to open them.]=])
+Serial ports belong to the group dialout: join it with the command
+sudo usermod -aG dialout $USER, then log out and log in again.]=])
 
 include(CPack)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks the Debian package that scripts/package.sh made in build/package/
 # (or DIR/package/ for the build directory given): what it holds, its desktop
 # entry and AppStream metadata through Debian's validators, lintian (no
@@ -38,9 +39,12 @@ for program in zelvan zelvan-cli zelvan-sim; do
     check "holds usr/bin/$program" has "usr/bin/$program"
     check "holds the manual page of $program" has "usr/share/man/man1/$program.1.gz"
 done
-check "holds the bash completion of zelvan-cli" has usr/share/bash-completion/completions/zelvan-cli
-check "holds the copyright file" has usr/share/doc/zelvan/copyright
-check "holds the changelog" has usr/share/doc/zelvan/changelog.gz
+for program in zelvan zelvan-cli zelvan-sim; do
+    check "holds the bash completion of $program" test -e "$tree/usr/share/bash-completion/completions/$program"
+done
+for doc in copyright changelog.gz README.md config-file.md config-file.schema.json; do
+    check "holds usr/share/doc/zelvan/$doc" has "usr/share/doc/zelvan/$doc"
+done
 
 desktops=("$tree"/usr/share/applications/*.desktop)
 if [ ${#desktops[@]} -eq 1 ] && [ -f "${desktops[0]}" ]; then
@@ -63,7 +67,7 @@ done
 
 # -- Debian's validators and lintian
 check "desktop-file-validate" desktop-file-validate "$desktop"
-check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+check "appstreamcli validate --pedantic --no-net" appstreamcli validate --pedantic --no-net "$metainfo"
 check "appstreamcli validate-tree --no-net (metainfo, desktop entry and icon agree)" \
     appstreamcli validate-tree --no-net "$tree"
 screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo" | head -n 1)
@@ -71,13 +75,30 @@ check "the screenshot ${screenshot##*/} was made by the screenshot tool" \
     sh -c 'file -b "$1" | grep -q "^PNG image data"' sh "$build/packaging/screenshots/${screenshot##*/}"
 
 echo "== lintian"
-lintian --fail-on error --display-info "$deb" > "$build/package/lintian.txt" 2>&1 && lintian_status=0 || lintian_status=$?
+# Every tag down to pedantic and info ones counts; the package's overrides
+# (each with its reason) are the only ones let through.
+lintian --pedantic --display-info --display-experimental --fail-on none "$deb" 2>&1 |
+    grep -v '^running with root privileges' > "$build/package/lintian.txt" || true
 sed 's/^/     /' "$build/package/lintian.txt"
-if [ "$lintian_status" -eq 0 ] && ! grep -q '^E: ' "$build/package/lintian.txt"; then
-    ok "lintian reports no errors"
-else
-    fail "lintian reports errors"
-fi
+check "lintian --pedantic -I reports no tag" test ! -s "$build/package/lintian.txt"
+
+# -- licence and hardening
+check "the copyright file is machine-readable and says Apache-2.0" \
+    sh -c 'head -n 1 "$1" | grep -q copyright-format/1.0 && grep -qx "License: Apache-2.0" "$1"' sh "$tree/usr/share/doc/zelvan/copyright"
+check "the metainfo says project_license Apache-2.0" grep -q "<project_license>Apache-2.0</project_license>" "$metainfo"
+for program in zelvan zelvan-cli zelvan-sim; do
+    binary=$tree/usr/bin/$program
+    # Not checked: control-flow protection, because Debian 12's C start files
+    # carry no IBT/SHSTK note, so no program linked on it (/usr/bin/ls
+    # neither) gets one; and, for the window, fortified calls: it calls
+    # libc's fortifiable functions (memcpy, memset, poll) only with sizes
+    # known at run time, so it has none to show.
+    skips=(--nocfprotection)
+    [ "$program" = zelvan ] && skips+=(--nofortify)
+    check "hardening-check ${skips[*]} $program" hardening-check "${skips[@]}" "$binary"
+    check "$program has no RUNPATH or RPATH" sh -c '! readelf -d "$1" | grep -Eq "\((RUNPATH|RPATH)\)"' sh "$binary"
+    check "$program has no .comment section" sh -c '! readelf -S "$1" | grep -q "\.comment"' sh "$binary"
+done
 
 # -- the control fields
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -85,7 +106,10 @@ for library in libqt6core6 libqt6widgets6 libqt6serialport6 libc6; do
     check "Depends (from dpkg-shlibdeps) names $library" grep -q "$library" <<< "$depends"
 done
 check "Maintainer is set" test -n "$(dpkg-deb -f "$deb" Maintainer)"
-check "the description mentions the dialout group" grep -q dialout <<< "$(dpkg-deb -f "$deb" Description)"
+check "Maintainer names the project" grep -q "^Zelvan " <<< "$(dpkg-deb -f "$deb" Maintainer)"
+# One wording of the dialout advice: the programs', the pages', the package's.
+dialout_advice='usermod -aG dialout $USER'
+check "the description gives the dialout advice" grep -qF "$dialout_advice" <<< "$(dpkg-deb -f "$deb" Description)"
 
 # -- the programs and manual pages of the unpacked package, without a display
 for program in zelvan zelvan-cli zelvan-sim; do
@@ -97,8 +121,8 @@ for program in zelvan zelvan-cli zelvan-sim; do
         sh -c '! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null | grep .' sh "$page"
 done
 for program in zelvan zelvan-cli; do
-    check "the manual page of $program tells about the dialout group" \
-        sh -c 'zcat "$1" | grep -q "dialout"' sh "$tree/usr/share/man/man1/$program.1.gz"
+    check "the manual page of $program gives the dialout advice" \
+        sh -c 'LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | grep -qF "$2"' sh "$tree/usr/share/man/man1/$program.1.gz" "$dialout_advice"
 done
 
 # -- bash completion, run against the unpacked zelvan-cli

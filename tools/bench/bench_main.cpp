@@ -189,6 +189,8 @@ void compareWithBareWindow(const QString &toolDir, const QString &port, int runs
         {"QMainWindow with one Chinese label", toolDir + QStringLiteral("/zelvan-bench-bare"),
          {QStringLiteral("智能CAN网桥中继器配置程序")}, "shown", {}, {}},
         {"zelvan window, after a connection", toolDir + QStringLiteral("/zelvan-bench-window"), {port}, "connected", {}, {}},
+        {"the same, linked with lazy binding (-z lazy)", toolDir + QStringLiteral("/zelvan-bench-window-lazy"), {port},
+         "connected", {}, {}},
     };
     for (int i = 0; i < runs; ++i) {
         for (Probe &probe : probes) {
