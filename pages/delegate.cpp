@@ -45,8 +45,11 @@ QWidget *Delegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, c
         auto *edit = new QLineEdit(parent);
         edit->setMaxLength(8);
         edit->setFrame(false);
+        // Hex digits only; empty text is acceptable too, because the view
+        // commits only acceptable text, and an emptied cell must still reach
+        // the page, which resets it to the table's limit.
         edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[a-fA-F0-9]+$")), edit));
+            QRegularExpression(QStringLiteral("[a-fA-F0-9]*$")), edit));
         return edit;
     }
     return nullptr;

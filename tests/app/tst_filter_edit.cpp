@@ -705,6 +705,107 @@ private slots:
         QCOMPARE(end->text(), QStringLiteral("12345678"));
     }
 
+    // An identifier cell emptied in its editor is an edit like any other: the
+    // cell goes back to the table's limit however the editor is left, and
+    // Escape keeps what the cell held. Each row starts from identifiers "1".
+    void emptiedIdentifierCellResetsToTheLimit_data()
+    {
+        QTest::addColumn<quint32>("productType");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("leave");   // the key that leaves the editor; 0: a click on the channel cell
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<Words>("packed");   // the first words of the packed image
+
+        struct Cell
+        {
+            const char *name;
+            Page page;
+            int col;
+            QStringList reset, kept;
+            Words resetWords, keptWords;
+        };
+        // A packed SFF pair puts the smaller entry in the high half, an SFF_G
+        // word its start; an EFF_G pair is the start word, then the end word.
+        const Cell cells[] = {
+            {"SFF", Sff, 1, {"CAN1", "7FF"}, {"CAN1", "1"}, {0x0FFF0FFF}, {0x08010FFF}},
+            {"SFF_G start", SffG, 1, {"CAN1", "7FF", "1", "2047"}, {"CAN1", "1", "1", "1"},
+             {0x08010FFF}, {0x08010801}},
+            {"SFF_G end", SffG, 2, {"CAN1", "1", "7FF", "2047"}, {"CAN1", "1", "1", "1"},
+             {0x08010FFF}, {0x08010801}},
+            {"EFF", Eff, 1, {"CAN1", "1FFFFFFF"}, {"CAN1", "1"}, {0x1FFFFFFF}, {0x00000001}},
+            {"EFF_G start", EffG, 1, {"CAN1", "1FFFFFFF", "1", "536870911"}, {"CAN1", "1", "1", "1"},
+             {0x00000001, 0x1FFFFFFF}, {0x00000001, 0x00000001}},
+            {"EFF_G end", EffG, 2, {"CAN1", "1", "1FFFFFFF", "536870911"}, {"CAN1", "1", "1", "1"},
+             {0x00000001, 0x1FFFFFFF}, {0x00000001, 0x00000001}},
+        };
+        const struct
+        {
+            const char *name;
+            int key;
+        } ways[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Tab", Qt::Key_Tab},
+                    {"click elsewhere", 0}, {"Escape", Qt::Key_Escape}};
+        for (quint32 productType : {0x0107u, 0x0108u}) {
+            for (const Cell &cell : cells) {
+                for (const auto &way : ways) {
+                    const bool kept = way.key == Qt::Key_Escape;
+                    QTest::addRow("%04x %s, %s", productType, cell.name, way.name)
+                        << productType << int(cell.page) << cell.col << way.key
+                        << (kept ? cell.kept : cell.reset) << (kept ? cell.keptWords : cell.resetWords);
+                }
+            }
+        }
+    }
+
+    void emptiedIdentifierCellResetsToTheLimit()
+    {
+        QFETCH(quint32, productType);
+        QFETCH(int, page);
+        QFETCH(int, col);
+        QFETCH(int, leave);
+        QFETCH(QStringList, cells);
+        QFETCH(Words, packed);
+        driver.device().setProductType(productType);
+        connectDevice();
+        startFilter()->click();
+        add(page);
+        const bool range = page == SffG || page == EffG;
+        for (int c = 1; c <= (range ? 2 : 1); ++c)
+            QVERIFY(apply(page, 0, setText(c, QStringLiteral("1"))));
+        // Focus, which Tab and the click move, only moves in the active window.
+        driver.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&driver.window()));
+        QTableWidget *t = table(page);
+        const QModelIndex index = t->model()->index(0, col);
+        const QPoint cell = t->visualRect(index).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell);
+        auto *editor = qobject_cast<QLineEdit *>(t->indexWidget(index));
+        QVERIFY(editor);
+        QVERIFY(editor->hasFocus());
+
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(editor->text(), QString());
+        if (leave) {
+            QTest::keyClick(editor, Qt::Key(leave));
+        } else {
+            const QPoint channelCell = t->visualRect(t->model()->index(0, 0)).center();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, channelCell);
+        }
+        // Return and Enter commit queued, when the editor closes.
+        QVERIFY(QTest::qWaitFor([&] { return !t->indexWidget(index); }, 1000));
+
+        QCOMPARE(rowTexts(page, 0), cells);
+        FilterImage image;
+        driver.window().filterDocument().pack(image);
+        Words words;
+        for (int w = 0; w < packed.size(); ++w)
+            words << image.word(w);
+        QCOMPARE(words, packed);
+        QCOMPARE(driver.dialogs().texts(), QStringList());
+    }
+
     void onlyIdCountCellsHaveNoEditor_data()
     {
         QTest::addColumn<int>("page");
