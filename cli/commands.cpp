@@ -144,6 +144,8 @@ int runRead(const Invocation &invocation)
         printWarning(QStringLiteral("the device's filter table layout does not fit the filter memory; the file "
                                     "keeps the layout as it is and no filter tables"));
     const QByteArray text = encodeConfigFile(session.CANcfg, filters.lists(), session.sysinfo);
+    // Another program may have the port while the output waits for its reader.
+    session.closeLink();
     return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
 }
 
@@ -298,10 +300,12 @@ int runCommand(const Invocation &invocation)
 }
 }
 
-// A command that a stop signal cut short has said so and where; its port is
-// closed and unlocked by the time it returns.
+// A command that a stop signal cut short, in a device wait or reading or
+// writing a file or stream, has said so and where; its port is closed and
+// unlocked by the time it returns.
 int runSubcommand(const Invocation &invocation)
 {
     const int code = runCommand(invocation);
-    return code == ExitDeviceFailure && StopSignals::requested() ? ExitInterrupted + StopSignals::received() : code;
+    const bool failed = code == ExitDeviceFailure || code == ExitFileError;
+    return failed && StopSignals::requested() ? ExitInterrupted + StopSignals::received() : code;
 }

@@ -2,10 +2,9 @@
 
 #include "device_report.h"
 #include "printable_text.h"
+#include "stream_io.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 void printError(const QString &message)
@@ -32,13 +31,10 @@ bool writeStandardOutput(const QByteArray &bytes)
         report->output += bytes;
         return true;
     }
-    errno = 0;
-    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) == std::size_t(bytes.size());
-    if (std::fflush(stdout) == 0 && written)
+    const StreamResult result = writeStream(STDOUT_FILENO, bytes);
+    if (result.outcome == StreamResult::Done)
         return true;
-    const int error = errno;
-    printError(QStringLiteral("cannot write to standard output: %1")
-                   .arg(error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write failed")));
+    printError(QStringLiteral("cannot write to standard output: %1").arg(streamFailureText(result)));
     return false;
 }
 

@@ -4,12 +4,14 @@
 #include <QString>
 
 // Reads the file, or standard input for "-". A file larger than any valid
-// configuration file is refused rather than read whole. Says why on failure.
+// configuration file is refused rather than read whole. A stop signal ends a
+// wait for input that does not come (CannotRead). Says why on failure.
 enum class InputResult { Read, CannotRead, TooLarge };
 InputResult readInputFile(const QString &path, QByteArray *bytes);
 
 // Writes the bytes to standard output for "" or "-", otherwise to the file,
-// which is replaced only once all bytes are written. Says why on failure.
+// which is replaced only once all bytes are written and no stop signal has
+// come. Says why on failure.
 bool writeOutputFile(const QString &path, const QByteArray &bytes);
 
 // "standard input" / "standard output" for "-", else the path.

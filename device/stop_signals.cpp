@@ -99,4 +99,19 @@ bool sleep(int ms)
         ::poll(&wake, 1, int(left));
     }
 }
+
+bool waitUntilReady(int descriptor, short events)
+{
+    // A negative descriptor (no pipe: install() was not called or failed) is left out by poll().
+    pollfd fds[] = {{descriptor, events, 0}, {wakePipe[0], POLLIN, 0}};
+    for (;;) {
+        if (requested())
+            return false;
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno != EINTR)
+            return true;   // the read or write that follows tells what is wrong
+        if (ready > 0 && fds[0].revents != 0)
+            return !requested();
+    }
+}
 }

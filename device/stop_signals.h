@@ -18,4 +18,7 @@ int exitCode();
 const char *name(int signal);
 // Sleeps up to ms; returns early, false, when a stop signal arrives.
 bool sleep(int ms);
+// Waits until the descriptor is ready for `events` (POLLIN, POLLOUT), has
+// hung up or failed; false, at once, when a stop signal arrives first.
+bool waitUntilReady(int descriptor, short events);
 }

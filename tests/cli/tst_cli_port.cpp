@@ -1,6 +1,7 @@
 // zelvan-cli and the serial port on a real machine, run as a script runs it:
 // the ports it lists, why a port does not open (also as another user), a
-// device unplugged while watched, and signals in the middle of a transfer.
+// device unplugged while watched, and signals in the middle of a transfer or
+// while the tool waits for its input or for the reader of its output.
 #include "cli_fixture.h"
 #include "device_session.h"
 #include "product_model.h"
@@ -16,6 +17,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Cli = QStringLiteral(ZELVAN_CLI_PATH);
@@ -39,6 +44,44 @@ DeviceContent fullDevice()
     for (quint32 id = 1; id <= 500; ++id)
         eff << id;
     return downloaded(factoryRecord(), listsOf({}, {}, eff, {}));
+}
+
+// True once the process catches SIGINT, SIGTERM and SIGHUP and its main thread
+// sleeps (blocked in a wait): a signal sent then finds it where it stalls.
+bool waitUntilBlockedWithHandlers(qint64 pid)
+{
+    const quint64 stopSignals = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        quint64 caught = 0;
+        QByteArray state;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            else if (line.startsWith("State:"))
+                state = line.mid(6).trimmed().left(1);
+        }
+        if ((caught & stopSignals) == stopSignals && state == "S")
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// Sends the signal and collects the run; -1 as the exit code when it did not
+// end within seconds.
+CliRun stopWith(QProcess &process, int signal)
+{
+    if (::kill(pid_t(process.processId()), signal) != 0 || !process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+    return finishCli(process);
 }
 }
 
@@ -243,6 +286,99 @@ private slots:
         QVERIFY2(run.err.startsWith("zelvan-cli: read failed: interrupted by SIGTERM at step "), run.err.constData());
         QCOMPARE(QDir(output.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+    }
+
+    void stopWhileWaitingForInput_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("silent pipe, SIGINT") << "pipe" << int(SIGINT) << "SIGINT";
+        QTest::newRow("silent pipe, SIGTERM") << "pipe" << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("silent pipe, SIGHUP") << "pipe" << int(SIGHUP) << "SIGHUP";
+        QTest::newRow("FIFO without writer, SIGINT") << "fifo" << int(SIGINT) << "SIGINT";
+        QTest::newRow("FIFO without writer, SIGTERM") << "fifo" << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("FIFO without writer, SIGHUP") << "fifo" << int(SIGHUP) << "SIGHUP";
+    }
+
+    // Standard input from a process that writes nothing, or a FIFO nobody
+    // opens for writing: the signal ends the wait, and nothing reaches the device.
+    void stopWhileWaitingForInput()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        QTemporaryDir fifoDir;
+        QString file = QStringLiteral("-");
+        QString shown = QStringLiteral("standard input");
+        if (source == QLatin1String("fifo")) {
+            file = shown = fifoDir.filePath(QStringLiteral("config.fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
+        QProcess write;
+        write.start(Cli, {"write", "-p", sim->portPath(), file});
+        QVERIFY(write.waitForStarted());
+        QVERIFY(waitUntilBlockedWithHandlers(write.processId()));
+
+        const CliRun run = stopWith(write, signal);
+        QCOMPARE(run.exitCode, 128 + signal);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("zelvan-cli: cannot read %1: interrupted by %2\n").arg(shown, name));
+        QVERIFY(sim->commandLog().isEmpty());
+        QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+    }
+
+    void readStopsWhileItsReaderStalls_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+    }
+
+    // `read -` into a reader that takes one page and then nothing: the port is
+    // free for another program while the output waits, and a signal ends the wait.
+    void readStopsWhileItsReaderStalls()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        const DeviceContent device = fullDevice();
+        sim->setConfigRecord(device.config);
+        sim->setFilterImage(device.image);
+        QTemporaryDir fifoDir;
+        const QString fifo = fifoDir.filePath(QStringLiteral("output.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        const int pipeSize = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        QVERIFY(pipeSize > 0);
+        QVERIFY(fileOf(device).size() > 2 * pipeSize);
+
+        QProcess read;
+        read.setStandardOutputFile(fifo);
+        read.start(Cli, {"read", "-p", sim->portPath(), "-"});
+        QVERIFY(read.waitForStarted());
+        QVERIFY(sim->waitForCommands(2 + 16, 20000));
+        const auto pipeIsFull = [reader, pipeSize] {
+            int buffered = 0;
+            return ::ioctl(reader, FIONREAD, &buffered) == 0 && buffered == pipeSize;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pipeIsFull(), 10000);
+        QVERIFY(waitUntilBlockedWithHandlers(read.processId()));
+
+        QCOMPARE(read.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
+        DeviceSession otherProgram;
+        QVERIFY(otherProgram.openLink(sim->slavePath()));
+        otherProgram.closeLink();
+
+        const CliRun run = stopWith(read, signal);
+        QCOMPARE(run.exitCode, 128 + signal);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("zelvan-cli: cannot write to standard output: interrupted by %1\n").arg(name));
+        QCOMPARE(sim->commandNames(), QStringList{"getsysinfo"} + Upload);
     }
 };
 

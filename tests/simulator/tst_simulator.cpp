@@ -8,11 +8,13 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -922,6 +924,34 @@ private slots:
         sim->stop();
         QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!sim->isRunning());
+    }
+
+    void programRemovesItsLinkOnStopSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // zelvan-sim as a person runs it: a link left behind would point at a
+    // terminal number another program may get next.
+    void programRemovesItsLinkOnStopSignals()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("device"));
+        QProcess program;
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), {QStringLiteral("--link"), link});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 10000);
+        QCOMPARE(QString::fromLocal8Bit(program.readLine().trimmed()), link);
+        QVERIFY(QFileInfo(link).isSymLink());
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFileInfo(link).isSymLink());
     }
 };
 

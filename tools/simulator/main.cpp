@@ -1,5 +1,6 @@
 // zelvan-sim: a simulated bridge/repeater device on a pseudo-terminal.
-// Prints the port to open as its first line and runs until SIGINT or SIGTERM.
+// Prints the port to open as its first line and runs until SIGINT, SIGTERM or
+// SIGHUP, which close the pty and remove the --link symlink.
 
 #include "product_model.h"
 #include "sim_device.h"
@@ -103,6 +104,7 @@ int main(int argc, char *argv[])
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     SimDevice device;

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "stream_io.h"
+
+#include "stop_signals.h"
+#include "transfer_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+StreamResult failed(int error) { return {StreamResult::Failed, error}; }
+StreamResult interrupted() { return {StreamResult::Interrupted, 0}; }
+bool tryAgain(int error) { return error == EINTR || error == EAGAIN; }
+}
+
+StreamResult readStream(int descriptor, qint64 limit, QByteArray *bytes)
+{
+    bytes->clear();
+    char buffer[64 * 1024];
+    while (bytes->size() <= limit) {
+        if (!StopSignals::waitUntilReady(descriptor, POLLIN))
+            return interrupted();
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count == 0)
+            return {};
+        if (count < 0) {
+            if (tryAgain(errno))
+                continue;
+            return failed(errno);
+        }
+        bytes->append(buffer, qsizetype(count));
+    }
+    return {};
+}
+
+StreamResult writeStream(int descriptor, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        if (!StopSignals::waitUntilReady(descriptor, POLLOUT))
+            return interrupted();
+        // A pipe that polls writable takes PIPE_BUF bytes without blocking;
+        // a larger write could wait for its reader after all.
+        const std::size_t chunk = std::size_t(std::min<qsizetype>(bytes.size() - written, PIPE_BUF));
+        const ssize_t count = ::write(descriptor, bytes.constData() + written, chunk);
+        if (count < 0) {
+            if (tryAgain(errno))
+                continue;
+            return failed(errno);
+        }
+        written += count;
+    }
+    return {};
+}
+
+QString streamFailureText(const StreamResult &result)
+{
+    if (result.outcome == StreamResult::Interrupted)
+        return interruptionText();
+    return QString::fromLocal8Bit(std::strerror(result.error));
+}

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing a descriptor that may block for good: a pipe whose
+// writer sends nothing, a FIFO nobody writes to, a reader that stopped
+// reading. Each read and write waits first until the descriptor is ready, and
+// a stop signal ends that wait at once.
+struct StreamResult
+{
+    enum Outcome { Done, Failed, Interrupted };
+    Outcome outcome = Done;
+    int error = 0;   // errno, when Failed
+};
+
+// Reads until end of file, or until more than `limit` bytes have come.
+StreamResult readStream(int descriptor, qint64 limit, QByteArray *bytes);
+StreamResult writeStream(int descriptor, const QByteArray &bytes);
+
+// Why it did not get done: the system's error text, or "interrupted by SIGTERM".
+QString streamFailureText(const StreamResult &result);
