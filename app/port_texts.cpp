@@ -44,7 +44,8 @@ QString openFailureText(const PortOpenFailure &failure, const QString &port)
         if (failure.holderPid == 0)
             break;
         if (failure.holderProgram.isEmpty())
-            return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by the program with PID %2."))
+            return translated(QT_TRANSLATE_NOOP("Pelo",
+                                                "The communication port %1 is in use by the program with PID %2."))
                 .arg(port, QString::number(failure.holderPid));
         return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by %2 (PID %3)."))
             .arg(port, failure.holderProgram, QString::number(failure.holderPid));

@@ -14,7 +14,8 @@ QString openFailureMessage(const PortOpenFailure &failure, const QString &port)
         else if (failure.holderProgram.isEmpty())
             why = QStringLiteral("the program with PID %1 is using it").arg(failure.holderPid);
         else
-            why = QStringLiteral("%1 (PID %2) is using it").arg(failure.holderProgram, QString::number(failure.holderPid));
+            why = QStringLiteral("%1 (PID %2) is using it")
+                      .arg(failure.holderProgram, QString::number(failure.holderPid));
         break;
     case PortOpenFailure::Gone:
         why = QStringLiteral("there is no such port (any longer); check that the device is plugged in");

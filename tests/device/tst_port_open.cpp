@@ -138,22 +138,28 @@ private slots:
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<LockHolder::Kind>("holder");
         QTest::addColumn<QString>("namedAs");
+        const auto row = [](const char *name, LockLayout layout, const char *programInFile, int ageSeconds,
+                            LockHolder::Kind holder, const char *namedAs) {
+            QTest::newRow(name) << layout << QByteArray(programInFile) << ageSeconds << holder << QString(namedAs);
+        };
         const int hour = 3600;
-        QTest::newRow("binary, running") << LockLayout::BinaryPid << QByteArray() << 0 << LockHolder::Running << "sleep";
-        QTest::newRow("binary, running, an hour old") << LockLayout::BinaryPid << QByteArray() << hour << LockHolder::Running << "sleep";
-        QTest::newRow("binary, zombie") << LockLayout::BinaryPid << QByteArray() << 0 << LockHolder::Zombie << "";
-        QTest::newRow("binary, ended") << LockLayout::BinaryPid << QByteArray() << 0 << LockHolder::Ended << "";
-        QTest::newRow("%10d, running") << LockLayout::AsciiPid << QByteArray() << 0 << LockHolder::Running << "sleep";
-        QTest::newRow("%10d, running, an hour old") << LockLayout::AsciiPid << QByteArray() << hour << LockHolder::Running << "sleep";
-        QTest::newRow("%10d, ended") << LockLayout::AsciiPid << QByteArray() << 0 << LockHolder::Ended << "";
-        QTest::newRow("PID program user, running") << LockLayout::PidProgramUser << QByteArray("minicom") << 0 << LockHolder::Running << "sleep";
-        QTest::newRow("PID program user, running, an hour old") << LockLayout::PidProgramUser << QByteArray("minicom") << hour << LockHolder::Running << "sleep";
-        QTest::newRow("PID program user, zombie") << LockLayout::PidProgramUser << QByteArray("minicom") << 0 << LockHolder::Zombie << "minicom";
-        QTest::newRow("PID program user, ended") << LockLayout::PidProgramUser << QByteArray("minicom") << 0 << LockHolder::Ended << "";
-        QTest::newRow("QLockFile, running") << LockLayout::QLockFileLines << QByteArray("sleep") << 0 << LockHolder::Running << "sleep";
-        QTest::newRow("QLockFile naming another program, running") << LockLayout::QLockFileLines << QByteArray("minicom") << 0 << LockHolder::Running << "sleep";
-        QTest::newRow("QLockFile, running, an hour old") << LockLayout::QLockFileLines << QByteArray("sleep") << hour << LockHolder::Running << "sleep";
-        QTest::newRow("QLockFile, ended") << LockLayout::QLockFileLines << QByteArray("sleep") << 0 << LockHolder::Ended << "";
+        row("binary, running", LockLayout::BinaryPid, "", 0, LockHolder::Running, "sleep");
+        row("binary, running, an hour old", LockLayout::BinaryPid, "", hour, LockHolder::Running, "sleep");
+        row("binary, zombie", LockLayout::BinaryPid, "", 0, LockHolder::Zombie, "");
+        row("binary, ended", LockLayout::BinaryPid, "", 0, LockHolder::Ended, "");
+        row("%10d, running", LockLayout::AsciiPid, "", 0, LockHolder::Running, "sleep");
+        row("%10d, running, an hour old", LockLayout::AsciiPid, "", hour, LockHolder::Running, "sleep");
+        row("%10d, ended", LockLayout::AsciiPid, "", 0, LockHolder::Ended, "");
+        row("PID program user, running", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Running, "sleep");
+        row("PID program user, running, an hour old", LockLayout::PidProgramUser, "minicom", hour, LockHolder::Running,
+            "sleep");
+        row("PID program user, zombie", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Zombie, "minicom");
+        row("PID program user, ended", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Ended, "");
+        row("QLockFile, running", LockLayout::QLockFileLines, "sleep", 0, LockHolder::Running, "sleep");
+        row("QLockFile naming another program, running", LockLayout::QLockFileLines, "minicom", 0, LockHolder::Running,
+            "sleep");
+        row("QLockFile, running, an hour old", LockLayout::QLockFileLines, "sleep", hour, LockHolder::Running, "sleep");
+        row("QLockFile, ended", LockLayout::QLockFileLines, "sleep", 0, LockHolder::Ended, "");
     }
 
     void deviceLockFileOfEachLayout()
@@ -165,7 +171,8 @@ private slots:
         QFETCH(QString, namedAs);
         PortTrouble::LockHolder process(holder);
         QVERIFY(process.pid() > 0);
-        m_writtenLockFile = PortTrouble::writeLockFile(sim.slavePath(), layout, process.pid(), programInFile, ageSeconds);
+        m_writtenLockFile
+            = PortTrouble::writeLockFile(sim.slavePath(), layout, process.pid(), programInFile, ageSeconds);
         QVERIFY(!m_writtenLockFile.isEmpty());
         const QByteArray written = contentsOf(m_writtenLockFile);
 
