@@ -41,6 +41,14 @@ QString openFailureText(const PortOpenFailure &failure, const QString &port)
         return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 could not be opened: %2"))
             .arg(port, failure.systemText);
     case PortOpenFailure::InUse:
+        if (failure.holderPid == 0)
+            break;
+        if (failure.holderProgram.isEmpty())
+            return translated(QT_TRANSLATE_NOOP("Pelo",
+                                                "The communication port %1 is in use by the program with PID %2."))
+                .arg(port, QString::number(failure.holderPid));
+        return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by %2 (PID %3)."))
+            .arg(port, failure.holderProgram, QString::number(failure.holderPid));
     case PortOpenFailure::None:
         break;
     }

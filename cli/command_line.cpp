@@ -1,7 +1,9 @@
 #include "command_line.h"
+#include "port_opener.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 
 namespace {
 constexpr double MaxWatchSeconds = 24 * 3600;
@@ -214,6 +216,18 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
                                                     "devices").arg(invocation.ports.size()) + tryHelp);
         if (invocation.ports.removeDuplicates() > 0)
             return usageError(name + QStringLiteral(": a port is given twice") + tryHelp);
+        // Two names of one device (a link and its target) would have the tool lock
+        // itself out of the port, and the device served twice at once.
+        QHash<QString, QString> portOfDevice;
+        for (const QString &port : std::as_const(invocation.ports)) {
+            const QString device = resolveDevicePath(port);
+            const auto earlier = portOfDevice.constFind(device);
+            if (earlier != portOfDevice.cend())
+                return usageError(QStringLiteral("%1: --port %2 and --port %3 name the same device, %4")
+                                      .arg(name, *earlier, port, device)
+                                  + tryHelp);
+            portOfDevice.insert(device, port);
+        }
         invocation.port = invocation.ports.first();
     }
     invocation.json = (entry.command == Subcommand::Info || entry.command == Subcommand::Status

@@ -9,7 +9,13 @@ QString openFailureMessage(const PortOpenFailure &failure, const QString &port)
                              "\"sudo usermod -aG dialout $USER\", then log out and log in again");
         break;
     case PortOpenFailure::InUse:
-        why = QStringLiteral("another program is using it");
+        if (failure.holderPid == 0)
+            why = QStringLiteral("another program is using it");
+        else if (failure.holderProgram.isEmpty())
+            why = QStringLiteral("the program with PID %1 is using it").arg(failure.holderPid);
+        else
+            why = QStringLiteral("%1 (PID %2) is using it")
+                      .arg(failure.holderProgram, QString::number(failure.holderPid));
         break;
     case PortOpenFailure::Gone:
         why = QStringLiteral("there is no such port (any longer); check that the device is plugged in");

@@ -1,11 +1,13 @@
 #include "port_lock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QLockFile>
+#include <QtEndian>
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <sys/file.h>
 
 namespace {
@@ -13,11 +15,67 @@ namespace {
 const char *const LockDirectories[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
                                        "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"};
 
+// More than any layout needs; the first line is all that most of them have.
+constexpr qint64 LockFileReadLimit = 1024;
+
+struct LockFileContent
+{
+    qint64 pid = 0;
+    QByteArray program;
+    QByteArray host;    // only QLockFile's layout names the machine
+};
+
+LockFileContent parseLockFile(const QByteArray &bytes)
+{
+    LockFileContent content;
+    // A process number is below 2^22, so its four binary bytes hold a zero
+    // byte, which none of the text layouts has.
+    if (bytes.size() == 4 && bytes.contains('\0')) {
+        content.pid = qMax(0, qFromUnaligned<qint32>(bytes.constData()));
+        return content;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    const QList<QByteArray> words = lines.first().simplified().split(' ');
+    bool ok = false;
+    const qint64 pid = words.first().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return content;
+    content.pid = pid;
+    if (words.size() > 1) {
+        content.program = words.at(1);
+    } else {
+        content.program = lines.value(1).trimmed();
+        content.host = lines.value(2).trimmed();
+    }
+    return content;
+}
+
 bool processRuns(qint64 pid)
 {
-    if (pid <= 0)
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// The name the process was started under; empty when the system does not say
+// (another user's process under hidepid, a zombie).
+QString runningProgram(qint64 pid)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray argv0 = commandLine.read(4096).split('\0').first();
+    return QFileInfo(QFile::decodeName(argv0)).fileName();
+}
+
+// Names come from files anyone may write; they are shown on terminals and in dialogs.
+QString printable(QString text)
+{
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    return text;
 }
 }
 
@@ -38,15 +96,24 @@ QString serialLockFilePath(const QString &devicePath)
 LockFileHolder lockFileHolder(const QString &lockFilePath)
 {
     LockFileHolder holder;
-    if (lockFilePath.isEmpty() || !QFileInfo::exists(lockFilePath))
+    QFile file(lockFilePath);
+    if (lockFilePath.isEmpty() || !file.exists())
         return holder;
     holder.exists = true;
-    QString host;
-    QLockFile file(lockFilePath);
-    if (!file.getLockInfo(&holder.pid, &host, &holder.program))
+    if (!file.open(QIODevice::ReadOnly))
         return holder;
+    const LockFileContent content = parseLockFile(file.read(LockFileReadLimit));
+    if (content.pid == 0)
+        return holder;
+    holder.pid = content.pid;
     // A holder on another machine (a shared lock directory) cannot be asked; count it as running.
-    holder.running = host.isEmpty() || host == QSysInfo::machineHostName() ? processRuns(holder.pid) : true;
+    const bool onThisMachine = content.host.isEmpty() || content.host == QSysInfo::machineHostName().toUtf8();
+    holder.running = !onThisMachine || processRuns(holder.pid);
+    if (onThisMachine && holder.running)
+        holder.program = runningProgram(holder.pid);
+    if (holder.program.isEmpty())
+        holder.program = QString::fromLocal8Bit(content.program);
+    holder.program = printable(holder.program);
     return holder;
 }
 

@@ -11,13 +11,18 @@
 // it finds it; empty when no lock directory is usable.
 QString serialLockFilePath(const QString &devicePath);
 
-// Who a lock file names as its holder.
+// Who a lock file names as its holder. Serial programs write it in one of
+// these layouts, all read here:
+//   - the process number as four binary bytes (old UUCP and HDB locks);
+//   - the number in ASCII, "%10d\n" (lockdev, UUCP, most terminal programs);
+//   - the number, the program and the user on one line ("  1234 minicom root");
+//   - QLockFile's (QSerialPort's) lines: number, program, machine, ...
 struct LockFileHolder
 {
     bool exists = false;
-    qint64 pid = 0;
-    QString program;
-    bool running = false;   // a process with that number runs on this machine
+    qint64 pid = 0;         // 0 when the file names no process
+    QString program;        // the running process's name, else the one the file gives; may be empty
+    bool running = false;   // a process with that number runs (a holder on another machine counts as running)
 };
 LockFileHolder lockFileHolder(const QString &lockFilePath);
 

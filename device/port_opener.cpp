@@ -2,6 +2,8 @@
 #include "port_list.h"
 #include "port_lock.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -25,16 +27,41 @@ QString resolveDevicePath(const QString &portName)
     return canonical.isEmpty() ? location : canonical;
 }
 
-bool otherNameLocked(const QString &chosenPath, const QString &devicePath)
+namespace {
+// QLockFile's default, which QSerialPort keeps: a lock file it cannot read is
+// stale once it is older than this.
+constexpr qint64 SerialLibraryStaleSeconds = 30;
+
+PortOpenFailure heldBy(const LockFileHolder &holder)
 {
-    QStringList names = linksTo(devicePath);
-    names << QFileInfo(chosenPath).absoluteFilePath();
-    names.removeAll(devicePath);
-    for (const QString &name : std::as_const(names)) {
-        if (lockFileHolder(serialLockFilePath(name)).running)
-            return true;
+    PortOpenFailure failure;
+    failure.cause = PortOpenFailure::InUse;
+    failure.holderPid = holder.pid;
+    failure.holderProgram = holder.program;
+    return failure;
+}
+}
+
+PortOpenFailure checkLockFiles(const QString &chosenPath, const QString &devicePath)
+{
+    const QString ownLockFile = serialLockFilePath(devicePath);
+    const LockFileHolder own = lockFileHolder(ownLockFile);
+    if (own.running)
+        return heldBy(own);
+    QStringList otherNames = linksTo(devicePath);
+    otherNames << QFileInfo(chosenPath).absoluteFilePath();
+    otherNames.removeAll(devicePath);
+    for (const QString &name : std::as_const(otherNames)) {
+        const LockFileHolder holder = lockFileHolder(serialLockFilePath(name));
+        if (holder.running)
+            return heldBy(holder);
     }
-    return false;
+    PortOpenFailure failure;
+    if (own.pid != 0 && !QFile::remove(ownLockFile) && QFile::exists(ownLockFile)) {
+        failure.cause = PortOpenFailure::StaleLock;
+        failure.lockFile = ownLockFile;
+    }
+    return failure;
 }
 
 PortOpenFailure diagnoseOpenFailure(const QSerialPort &port, const QString &devicePath)
@@ -57,11 +84,24 @@ PortOpenFailure diagnoseOpenFailure(const QSerialPort &port, const QString &devi
     }
     const QString lockFile = serialLockFilePath(devicePath);
     const LockFileHolder holder = lockFileHolder(lockFile);
+    if (holder.running) {
+        // Taken by another program since the lock files were read.
+        failure = heldBy(holder);
+        failure.systemText = port.errorString();
+        return failure;
+    }
     if (holder.exists) {
         // The serial library removes a stale lock file when it may; one that is
         // still there after a failed open could not be removed by this user.
-        failure.cause = holder.running ? PortOpenFailure::InUse : PortOpenFailure::StaleLock;
-        failure.lockFile = lockFile;
+        // One that names no process is stale to it only when old; a young one
+        // may be another program's, just being written.
+        const qint64 age = QFileInfo(lockFile).lastModified().secsTo(QDateTime::currentDateTime());
+        if (holder.pid != 0 || qAbs(age) > SerialLibraryStaleSeconds) {
+            failure.cause = PortOpenFailure::StaleLock;
+            failure.lockFile = lockFile;
+        } else {
+            failure.cause = PortOpenFailure::InUse;
+        }
         return failure;
     }
     // EBUSY: another program opened the device for exclusive use (TIOCEXCL).

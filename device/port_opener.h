@@ -18,6 +18,8 @@ struct PortOpenFailure
     Cause cause = None;
     QString lockFile;       // StaleLock: the file
     QString systemText;     // the serial library's own words
+    qint64 holderPid = 0;   // InUse: the process whose lock file holds the device; 0 when none is known
+    QString holderProgram;  // its name; empty when neither the system nor the lock file says
 };
 
 // The path the system opens for a port name: "ttyUSB0" is looked up in /dev.
@@ -28,11 +30,17 @@ QString systemLocationOf(const QString &portName);
 // name that leads nowhere is returned as its system location.
 QString resolveDevicePath(const QString &portName);
 
-// True when the lock file of another name of the device (`chosenPath`, the
-// path the user gave, or a /dev/serial/by-id link) is held by a running
-// program: one that opened the device under that name. This program itself
-// always locks `devicePath`.
-bool otherNameLocked(const QString &chosenPath, const QString &devicePath);
+// Reads the lock files of the device before the serial library does: its own
+// (this program always locks `devicePath`) and those of its other names
+// (`chosenPath`, the path the user gave, and any /dev/serial/by-id link),
+// which a program that opened the device by that name holds. QSerialPort
+// reads only its own layout of lock file and takes any other, or any older
+// than 30 s, as stale and removes it, whoever holds it; so:
+//   - InUse, naming the holder, when a running process holds one of them;
+//   - the device's own lock file, left by a process that has ended, is
+//     removed here; StaleLock when this user may not remove it;
+//   - None otherwise: the port may be opened.
+PortOpenFailure checkLockFiles(const QString &chosenPath, const QString &devicePath);
 
 // Why `port`, opened on `devicePath`, did not open: read from the device
 // node, the lock file and the serial library's error after the attempt.

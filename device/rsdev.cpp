@@ -31,12 +31,10 @@ RsDev::RsDev(const QString &port_name, QObject *parent)
 
 bool RsDev::openLink()
 {
-    m_openFailure = {};
     m_lost = false;
-    if (otherNameLocked(m_chosenPath, m_devicePath)) {
-        m_openFailure.cause = PortOpenFailure::InUse;
+    m_openFailure = checkLockFiles(m_chosenPath, m_devicePath);
+    if (m_openFailure.cause != PortOpenFailure::None)
         return false;
-    }
     if (!open(QIODevice::ReadWrite)) {
         m_openFailure = diagnoseOpenFailure(*this, m_devicePath);
         return false;

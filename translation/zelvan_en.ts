@@ -230,6 +230,14 @@ then log out and log in again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The communication port %1 is in use by %2 (PID %3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The communication port %1 is in use by the program with PID %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>unknown</source>
         <translation type="unfinished"></translation>
     </message>

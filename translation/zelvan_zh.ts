@@ -236,6 +236,14 @@ sudo usermod -aG dialout $USER
         <translation>无法打开通讯端口 %1：%2</translation>
     </message>
     <message>
+        <source>The communication port %1 is in use by %2 (PID %3).</source>
+        <translation>通讯端口 %1 正被 %2（PID %3）占用。</translation>
+    </message>
+    <message>
+        <source>The communication port %1 is in use by the program with PID %2.</source>
+        <translation>通讯端口 %1 正被 PID 为 %2 的程序占用。</translation>
+    </message>
+    <message>
         <source>unknown</source>
         <translation>未知</translation>
     </message>

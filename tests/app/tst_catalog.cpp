@@ -105,6 +105,9 @@ private slots:
                    "通讯端口 %1 被锁文件 %2 锁定；该文件由已结束的程序遗留，当前用户无权删除。请删除该文件"
                    "（例如：sudo rm %2），然后重新选择端口。");
         addChinese(pelo, "The communication port %1 could not be opened: %2", "无法打开通讯端口 %1：%2");
+        addChinese(pelo, "The communication port %1 is in use by %2 (PID %3).", "通讯端口 %1 正被 %2（PID %3）占用。");
+        addChinese(pelo, "The communication port %1 is in use by the program with PID %2.",
+                   "通讯端口 %1 正被 PID 为 %2 的程序占用。");
         addChinese(pelo, "unknown", "未知");
         addChinese(pelo, "Description: %1", "描述：%1");
         addChinese(pelo, "Manufacturer: %1", "制造商：%1");

@@ -126,8 +126,12 @@ private slots:
         driver.device().clearCommandLog();
         driver.choosePort(driver.devicePath());
 
+        // The serial library's lock file names this process as the holder.
+        const QString holder = QFileInfo(QCoreApplication::arguments().constFirst()).fileName();
         QCOMPARE(driver.dialogs().texts(),
-                 QStringList{WindowDriver::shown("Pelo", "Other program is using the selected communication port")});
+                 QStringList{WindowDriver::shown("Pelo", "The communication port %1 is in use by %2 (PID %3).")
+                                 .arg(driver.devicePath(), holder,
+                                      QString::number(QCoreApplication::applicationPid()))});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Information));
         QVERIFY(driver.window().device().dev && !driver.window().device().dev->isOpen());
         QVERIFY(driver.device().commandLog().isEmpty());

@@ -16,7 +16,10 @@
 namespace {
 QString shown(const char *source) { return WindowDriver::shown("Pelo", source); }
 
-enum class Trouble { OtherName, Flock, Gone, PermissionDenied, StaleLock };
+enum class Trouble { OtherName, Flock, LiveLockFile, LiveLockFileNoName, Gone, PermissionDenied, StaleLock };
+
+// The name this process was started under, as the lock-file check reads it.
+QString thisProgram() { return QFileInfo(QCoreApplication::arguments().constFirst()).fileName(); }
 }
 
 Q_DECLARE_METATYPE(Trouble)
@@ -54,12 +57,15 @@ private slots:
         QTest::addColumn<Trouble>("trouble");
         QTest::newRow("in use under another name") << Trouble::OtherName;
         QTest::newRow("locked by a program with flock") << Trouble::Flock;
+        QTest::newRow("lock file of a running program") << Trouble::LiveLockFile;
+        QTest::newRow("lock file of a program whose name is gone") << Trouble::LiveLockFileNoName;
         QTest::newRow("gone") << Trouble::Gone;
         QTest::newRow("permission denied") << Trouble::PermissionDenied;
         QTest::newRow("stale lock file") << Trouble::StaleLock;
     }
 
-    // Each cause has its own message; the one a busy port has always had stays.
+    // Each cause has its own message; the one a busy port has always had stays
+    // where no holder is known.
     void portThatDoesNotOpen()
     {
         QFETCH(Trouble, trouble);
@@ -69,10 +75,28 @@ private slots:
         QString lockFile;
         QString expected;
         std::unique_ptr<PortTrouble::ActingAsNobody> nobody;
+        std::unique_ptr<PortTrouble::LockHolder> holder;
         switch (trouble) {
         case Trouble::OtherName:
             QVERIFY(other.openLink(sim().slavePath()));
-            expected = shown("Other program is using the selected communication port");
+            expected = shown("The communication port %1 is in use by %2 (PID %3).")
+                           .arg(port, thisProgram(), QString::number(QCoreApplication::applicationPid()));
+            break;
+        case Trouble::LiveLockFile:
+            holder = std::make_unique<PortTrouble::LockHolder>(PortTrouble::LockHolder::Running);
+            lockFile = PortTrouble::writeLockFile(sim().slavePath(), PortTrouble::LockLayout::PidProgramUser,
+                                                  holder->pid(), "minicom");
+            QVERIFY(!lockFile.isEmpty());
+            expected = shown("The communication port %1 is in use by %2 (PID %3).")
+                           .arg(port, QStringLiteral("sleep"), QString::number(holder->pid()));
+            break;
+        case Trouble::LiveLockFileNoName:
+            holder = std::make_unique<PortTrouble::LockHolder>(PortTrouble::LockHolder::Zombie);
+            lockFile = PortTrouble::writeLockFile(sim().slavePath(), PortTrouble::LockLayout::BinaryPid,
+                                                  holder->pid(), {});
+            QVERIFY(!lockFile.isEmpty());
+            expected = shown("The communication port %1 is in use by the program with PID %2.")
+                           .arg(port, QString::number(holder->pid()));
             break;
         case Trouble::Flock:
             lockedFd = ::open(QFile::encodeName(sim().slavePath()).constData(), O_RDWR | O_NOCTTY);
@@ -112,10 +136,13 @@ private slots:
         nobody.reset();
         if (lockedFd >= 0)
             ::close(lockedFd);
+        const bool lockFileKept = QFile::exists(lockFile);
         if (!lockFile.isEmpty())
             QFile::remove(lockFile);
 
         QCOMPARE(driver.dialogs().texts(), QStringList{expected});
+        if (holder)
+            QVERIFY(lockFileKept);
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Information));
         QVERIFY(sim().commandLog().isEmpty());
         QVERIFY(!driver.widget<QWidget>("tabWidgetGlobal")->isEnabled());

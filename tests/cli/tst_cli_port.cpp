@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no such port") << "none" << "cannot open port %1: there is no such port (any longer); check that the device is plugged in\n";
         QTest::newRow("unplugged") << "gone" << "cannot open port %1: there is no such port (any longer); check that the device is plugged in\n";
-        QTest::newRow("in use under another name") << "busy" << "cannot open port %1: another program is using it\n";
+        QTest::newRow("in use under another name") << "busy" << "cannot open port %1: %2 is using it\n";
+        QTest::newRow("locked with flock") << "flock" << "cannot open port %1: another program is using it\n";
         QTest::newRow("permission denied") << "permission"
             << "cannot open port %1: this user may not open it; on Debian, join the dialout group with "
                "\"sudo usermod -aG dialout $USER\", then log out and log in again\n";
@@ -164,8 +166,10 @@ private slots:
         QFETCH(QString, message);
         QString port = sim->slavePath();
         QString lockFile;
+        QString holder;
         bool asNobody = false;
         DeviceSession otherProgram;
+        int lockedFd = -1;
         if (trouble == QLatin1String("none")) {
             port = path("no-such-port");
         } else if (trouble == QLatin1String("gone")) {
@@ -174,6 +178,12 @@ private slots:
             // Another instance opened the device by a link to it.
             QVERIFY(QFile::link(sim->slavePath(), path("by-link")));
             QVERIFY(otherProgram.openLink(path("by-link")));
+            holder = QStringLiteral("%1 (PID %2)")
+                         .arg(QFileInfo(QCoreApplication::arguments().constFirst()).fileName())
+                         .arg(QCoreApplication::applicationPid());
+        } else if (trouble == QLatin1String("flock")) {
+            lockedFd = ::open(QFile::encodeName(sim->slavePath()).constData(), O_RDWR | O_NOCTTY);
+            QVERIFY(lockedFd >= 0 && ::flock(lockedFd, LOCK_EX) == 0);
         } else if (trouble == QLatin1String("permission")) {
             if (!PortTrouble::canActAsNobody())
                 QSKIP("needs root and setpriv, to run zelvan-cli as the user nobody");
@@ -189,9 +199,111 @@ private slots:
         const CliRun run = runCliAs({"info", "-p", port}, asNobody);
         if (!lockFile.isEmpty())
             QFile::remove(lockFile);
+        if (lockedFd >= 0)
+            ::close(lockedFd);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("zelvan-cli: ") + message.arg(port, lockFile));
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("zelvan-cli: ") + message.arg(port, lockFile + holder));
+        QVERIFY(sim->commandLog().isEmpty());
+    }
+
+    // A lock file that another program wrote, in each layout serial programs
+    // use: kept and its holder named while the holder runs, replaced once it
+    // has ended.
+    void deviceLockFile_data()
+    {
+        using PortTrouble::LockHolder;
+        using PortTrouble::LockLayout;
+        QTest::addColumn<LockLayout>("layout");
+        QTest::addColumn<LockHolder::Kind>("holder");
+        QTest::addColumn<QString>("message");   // %1 the port, %2 the holder's PID; empty: the port opens
+        const QString bySleep = QStringLiteral("cannot open port %1: sleep (PID %2) is using it\n");
+        QTest::newRow("binary, running") << LockLayout::BinaryPid << LockHolder::Running << bySleep;
+        QTest::newRow("binary, zombie") << LockLayout::BinaryPid << LockHolder::Zombie
+                                        << "cannot open port %1: the program with PID %2 is using it\n";
+        QTest::newRow("binary, ended") << LockLayout::BinaryPid << LockHolder::Ended << QString();
+        QTest::newRow("%10d, running") << LockLayout::AsciiPid << LockHolder::Running << bySleep;
+        QTest::newRow("%10d, ended") << LockLayout::AsciiPid << LockHolder::Ended << QString();
+        QTest::newRow("PID program user, running") << LockLayout::PidProgramUser << LockHolder::Running << bySleep;
+        QTest::newRow("PID program user, zombie") << LockLayout::PidProgramUser << LockHolder::Zombie
+                                                  << "cannot open port %1: minicom (PID %2) is using it\n";
+        QTest::newRow("PID program user, ended") << LockLayout::PidProgramUser << LockHolder::Ended << QString();
+        QTest::newRow("QLockFile, running") << LockLayout::QLockFileLines << LockHolder::Running << bySleep;
+        QTest::newRow("QLockFile, ended") << LockLayout::QLockFileLines << LockHolder::Ended << QString();
+    }
+
+    void deviceLockFile()
+    {
+        QFETCH(PortTrouble::LockLayout, layout);
+        QFETCH(PortTrouble::LockHolder::Kind, holder);
+        QFETCH(QString, message);
+        PortTrouble::LockHolder process(holder);
+        QVERIFY(process.pid() > 0);
+        const QString lockFile = PortTrouble::writeLockFile(sim->slavePath(), layout, process.pid(), "minicom");
+        QVERIFY(!lockFile.isEmpty());
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+
+        const CliRun run = runCli({"info", "-p", sim->slavePath()});
+        const bool left = QFile::exists(lockFile);
+        const bool kept = file.open(QIODevice::ReadOnly) && file.readAll() == written;
+        file.close();
+        QFile::remove(lockFile);
+        if (message.isEmpty()) {
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(!left);
+            QCOMPARE(sim->commandNames(), QStringList{"getsysinfo"});
+            return;
+        }
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("zelvan-cli: ") + message.arg(sim->slavePath()).arg(process.pid()));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(kept);
+        QVERIFY(sim->commandLog().isEmpty());
+    }
+
+    void sameDeviceUnderTwoNames_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("write: the device, then a link to it") << "write" << "device" << "link";
+        QTest::newRow("info: a link, then the device") << "info" << "link" << "device";
+        QTest::newRow("info: two links") << "info" << "link" << "link2";
+    }
+
+    // Caught on the command line, before anything is sent: otherwise the tool
+    // would hold the port under one name and be refused it under the other.
+    void sameDeviceUnderTwoNames()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFile::remove(path("link"));
+        QFile::remove(path("link2"));
+        QVERIFY(QFile::link(sim->slavePath(), path("link")));
+        QVERIFY(QFile::link(path("link"), path("link2")));
+        const auto nameOf = [this](const QString &name) {
+            return name == QLatin1String("device") ? sim->slavePath() : path(name.toUtf8().constData());
+        };
+        QFile file(path("config.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sampleFile());
+        file.close();
+        QStringList arguments{command, "--port", nameOf(first), "--port", nameOf(second)};
+        if (command == QLatin1String("write"))
+            arguments << file.fileName();
+
+        const CliRun run = runCli(arguments);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("zelvan-cli: %1: --port %2 and --port %3 name the same device, %4; try zelvan-cli %1 "
+                                "--help\n")
+                     .arg(command, nameOf(first), nameOf(second), sim->slavePath()));
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
         QVERIFY(sim->commandLog().isEmpty());
     }
 

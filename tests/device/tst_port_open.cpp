@@ -28,7 +28,15 @@ private:
     SimDevice sim;
     QTemporaryDir dir;
 
+    QString m_writtenLockFile;   // a lock file a test wrote, removed after it
+
     QString link() const { return dir.filePath(QStringLiteral("device-link")); }
+
+    static QByteArray contentsOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
 
     static PortOpenFailure::Cause openFailure(DeviceSession &session, const QString &name)
     {
@@ -46,7 +54,13 @@ private slots:
         QVERIFY2(sim.start(link()), qPrintable(sim.errorString()));
     }
 
-    void cleanup() { sim.stop(); }
+    void cleanup()
+    {
+        sim.stop();
+        if (!m_writtenLockFile.isEmpty())
+            QFile::remove(m_writtenLockFile);
+        m_writtenLockFile.clear();
+    }
 
     void oneDeviceWhateverItsName_data()
     {
@@ -109,6 +123,76 @@ private slots:
         other.waitForFinished();
         QCOMPARE(openFailure(session, link()), PortOpenFailure::None);
         QFile::remove(lockPath);
+    }
+
+    // The device's own lock file, in each layout serial programs write, for a
+    // holder that runs (also past the serial library's 30 s and under another
+    // program's name), one that has ended, and one whose name is gone. A
+    // running holder keeps its lock and is named; an ended one's is replaced.
+    void deviceLockFileOfEachLayout_data()
+    {
+        using PortTrouble::LockHolder;
+        using PortTrouble::LockLayout;
+        QTest::addColumn<LockLayout>("layout");
+        QTest::addColumn<QByteArray>("programInFile");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<LockHolder::Kind>("holder");
+        QTest::addColumn<QString>("namedAs");
+        const auto row = [](const char *name, LockLayout layout, const char *programInFile, int ageSeconds,
+                            LockHolder::Kind holder, const char *namedAs) {
+            QTest::newRow(name) << layout << QByteArray(programInFile) << ageSeconds << holder << QString(namedAs);
+        };
+        const int hour = 3600;
+        row("binary, running", LockLayout::BinaryPid, "", 0, LockHolder::Running, "sleep");
+        row("binary, running, an hour old", LockLayout::BinaryPid, "", hour, LockHolder::Running, "sleep");
+        row("binary, zombie", LockLayout::BinaryPid, "", 0, LockHolder::Zombie, "");
+        row("binary, ended", LockLayout::BinaryPid, "", 0, LockHolder::Ended, "");
+        row("%10d, running", LockLayout::AsciiPid, "", 0, LockHolder::Running, "sleep");
+        row("%10d, running, an hour old", LockLayout::AsciiPid, "", hour, LockHolder::Running, "sleep");
+        row("%10d, ended", LockLayout::AsciiPid, "", 0, LockHolder::Ended, "");
+        row("PID program user, running", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Running, "sleep");
+        row("PID program user, running, an hour old", LockLayout::PidProgramUser, "minicom", hour, LockHolder::Running,
+            "sleep");
+        row("PID program user, zombie", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Zombie, "minicom");
+        row("PID program user, ended", LockLayout::PidProgramUser, "minicom", 0, LockHolder::Ended, "");
+        row("QLockFile, running", LockLayout::QLockFileLines, "sleep", 0, LockHolder::Running, "sleep");
+        row("QLockFile naming another program, running", LockLayout::QLockFileLines, "minicom", 0, LockHolder::Running,
+            "sleep");
+        row("QLockFile, running, an hour old", LockLayout::QLockFileLines, "sleep", hour, LockHolder::Running, "sleep");
+        row("QLockFile, ended", LockLayout::QLockFileLines, "sleep", 0, LockHolder::Ended, "");
+    }
+
+    void deviceLockFileOfEachLayout()
+    {
+        QFETCH(PortTrouble::LockLayout, layout);
+        QFETCH(QByteArray, programInFile);
+        QFETCH(int, ageSeconds);
+        QFETCH(PortTrouble::LockHolder::Kind, holder);
+        QFETCH(QString, namedAs);
+        PortTrouble::LockHolder process(holder);
+        QVERIFY(process.pid() > 0);
+        m_writtenLockFile
+            = PortTrouble::writeLockFile(sim.slavePath(), layout, process.pid(), programInFile, ageSeconds);
+        QVERIFY(!m_writtenLockFile.isEmpty());
+        const QByteArray written = contentsOf(m_writtenLockFile);
+
+        sim.clearCommandLog();
+        DeviceSession session;
+        const bool opened = session.openLink(link());
+        if (holder == PortTrouble::LockHolder::Ended) {
+            QVERIFY(opened);
+            QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
+            QVERIFY(session.requestSysInfo());
+            return;
+        }
+        QVERIFY(!opened);
+        const PortOpenFailure &failure = session.dev->openFailure();
+        QCOMPARE(failure.cause, PortOpenFailure::InUse);
+        QCOMPARE(failure.holderPid, process.pid());
+        QCOMPARE(failure.holderProgram, namedAs);
+        QCOMPARE(contentsOf(m_writtenLockFile), written);
+        QVERIFY(!session.requestSysInfo());
+        QVERIFY(sim.commandLog().isEmpty());
     }
 
     void portThatIsGone_data()

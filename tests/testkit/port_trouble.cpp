@@ -6,10 +6,14 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <QDateTime>
+#include <QtEndian>
+
 #include <ctime>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace PortTrouble {
@@ -80,6 +84,77 @@ QString leaveStaleLockFile(const QString &devicePath)
     file.close();
     ::chmod(QFile::encodeName(path).constData(), 0644);
     return path;
+}
+
+QString writeLockFile(const QString &devicePath, LockLayout layout, qint64 pid, const QByteArray &program,
+                      int ageSeconds)
+{
+    const QString path = serialLockFilePath(devicePath);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QByteArray content;
+    switch (layout) {
+    case LockLayout::BinaryPid:
+        content.resize(4);
+        qToUnaligned(qint32(pid), content.data());
+        break;
+    case LockLayout::AsciiPid:
+        content = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+        break;
+    case LockLayout::PidProgramUser:
+        content = QByteArray::number(pid).rightJustified(10, ' ') + ' ' + program + " root\n";
+        break;
+    case LockLayout::QLockFileLines:
+        content = QByteArray::number(pid) + '\n' + program + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'
+            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+        break;
+    }
+    // Flushed first: a later write would set the time again.
+    const bool written = file.write(content) == content.size() && file.flush()
+        && (ageSeconds == 0
+            || file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    return written ? path : QString();
+}
+
+LockHolder::LockHolder(Kind kind)
+{
+    switch (kind) {
+    case Running:
+        m_process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        if (m_process.waitForStarted())
+            m_pid = m_process.processId();
+        break;
+    case Ended:
+        m_pid = endedProcessId();
+        break;
+    case Zombie: {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        if (child < 0)
+            break;
+        // Ended but not waited for: wait until the system shows it so.
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) == 0) {
+            m_pid = child;
+            m_zombie = true;
+        }
+        break;
+    }
+    }
+}
+
+LockHolder::~LockHolder()
+{
+    if (m_zombie)
+        ::waitpid(pid_t(m_pid), nullptr, 0);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 }
 
 bool openToEveryone(const QString &devicePath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,38 @@ private:
 // program run with sudo leaves behind when it is killed. Returns its path.
 QString leaveStaleLockFile(const QString &devicePath);
 
+// The layouts in which Linux serial programs write a lock file.
+enum class LockLayout {
+    BinaryPid,        // the process number as four bytes (old UUCP, HDB binary locks)
+    AsciiPid,         // "%10d\n" (lockdev, UUCP ASCII locks, most terminal programs)
+    PidProgramUser,   // "%10d minicom root\n" on one line
+    QLockFileLines,   // QLockFile's: number, program, machine, machine ID, boot ID, a line each
+};
+
+// Writes the device's lock file (the one QSerialPort would take) in `layout`,
+// naming process `pid` and, where the layout has room, `program`; its time is
+// set `ageSeconds` back. Returns its path.
+QString writeLockFile(const QString &devicePath, LockLayout layout, qint64 pid, const QByteArray &program,
+                      int ageSeconds = 0);
+
+// A process a lock file names: one that runs (sleep), one that has ended, or
+// a zombie, which keeps its number but whose name the system no longer tells.
+class LockHolder
+{
+public:
+    enum Kind { Running, Ended, Zombie };
+    explicit LockHolder(Kind kind);
+    ~LockHolder();
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    qint64 pid() const { return m_pid; }
+
+private:
+    QProcess m_process;
+    qint64 m_pid = 0;
+    bool m_zombie = false;
+};
+
 // Lets everyone open the device (the tests' pseudo-terminals are root's).
 bool openToEveryone(const QString &devicePath);
 
@@ -46,3 +80,6 @@ bool lockFileNames(const QString &devicePath, qint64 pid);
 double processCpuSeconds();
 
 }
+
+Q_DECLARE_METATYPE(PortTrouble::LockLayout)
+Q_DECLARE_METATYPE(PortTrouble::LockHolder::Kind)
