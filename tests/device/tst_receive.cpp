@@ -179,7 +179,7 @@ private slots:
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<int>("payloadSize");
         const int silenceLimitMs = DeviceSession::Limits().silentPolls * DeviceSession::Limits().pollMs;
-        // The first of two pieces: header, block byte, 60 zeros, which check out as a frame.
+        // The first of two pieces: header, block byte and 62 zeros, a frame with a 60-byte payload.
         const int firstPiecePayload = (ReplyHeader.size() + 1 + RecordSize + 2) / 2 - ReplyHeader.size() - 1 - 2;
         const struct { Request request; const char *name; Failure cutShort; } requests[] = {
             {Request::Status, "getsystat", Failure::None},
