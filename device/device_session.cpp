@@ -74,16 +74,18 @@ void DeviceSession::waitForBytes(int ms)
         QThread::msleep(static_cast<unsigned long>(rest));
 }
 
-bool DeviceSession::replyComplete(quint32 command, const std::function<bool()> &lineQuiet) const
+bool DeviceSession::replyComplete(quint32 command, bool lineSilent) const
 {
     if (isWriteCommand(command))
         return containsWriteAck(rx_buf);
     ReplyFrame frame;
     if (!findReplyFrame(rx_buf, &frame))
         return false;
-    // A CRC can check out by chance on part of a reply that is still arriving.
-    // Records are 128 bytes; a shorter frame counts only once the line is quiet.
-    return frame.payloadSize >= RecordSize || lineQuiet();
+    // The part of a reply that has arrived can check out as a frame of its
+    // own: any run of zero bytes has the CRC 0. Records are 128 bytes, so a
+    // shorter frame counts only when the device may pause no longer, that is
+    // once the silence limit has passed without more bytes.
+    return frame.payloadSize >= RecordSize || lineSilent;
 }
 
 bool DeviceSession::receive()
@@ -94,6 +96,8 @@ bool DeviceSession::receive()
     if (linkDown())
         return false;
 
+    const quint32 command = dev->pendingCmd();
+    const auto accept = [this, command] { return (!strictReplies || acceptStrictly(command)) && storeReply(command); };
     QElapsedTimer clock;
     clock.start();
     int emptyPolls = 0;
@@ -106,15 +110,14 @@ bool DeviceSession::receive()
             if (linkDown())
                 return false;
             if (++emptyPolls >= limits.silentPolls)
-                return fail(Failure::Silence);
+                return replyComplete(command, true) ? accept() : fail(Failure::Silence);
             waitForBytes(limits.pollMs);
             continue;
         }
         emptyPolls = 0;
         rx_buf.append(buffer, int(n));
-        const quint32 command = dev->pendingCmd();
-        if (replyComplete(command, [this] { return lineIsQuiet(); }))
-            return (!strictReplies || acceptStrictly(command)) && storeReply(command);
+        if (replyComplete(command, false))
+            return accept();
         if (rx_buf.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
             return fail(Failure::Overrun);
     }

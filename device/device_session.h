@@ -52,7 +52,7 @@ public:
     {
         int pollMs = 50;                // wait after an empty poll
         int silentPolls = 20;           // consecutive empty polls that end the wait
-        int settleMs = 50;              // quiet time that confirms a frame shorter than a record
+        int settleMs = 50;              // quiet time that ends the bytes taken as belonging to no reply
         qsizetype maxBufferBytes = 4096;  // bytes kept without a valid reply before giving up
         int maxWaitMs = 5000;           // overall bound while bytes keep coming
     };
@@ -78,9 +78,10 @@ public:
     const QByteArray &unexpectedBytes() const { return m_unexpected; }
 
     // The two steps receive() takes on every piece of a reply, for callers
-    // that feed bytes themselves. lineQuiet tells whether the device has
-    // stopped sending; it is asked only about frames shorter than a record.
-    bool replyComplete(quint32 command, const std::function<bool()> &lineQuiet) const;
+    // that feed bytes themselves. lineSilent tells whether the silence limit
+    // has passed since the last bytes came: only then does a frame shorter
+    // than a record count as the whole reply.
+    bool replyComplete(quint32 command, bool lineSilent) const;
     // Stores the complete reply in rx_buf where it belongs; false when it does
     // not fit (a filter block other than the one asked for, or not 128 bytes).
     bool storeReply(quint32 command);

@@ -205,6 +205,23 @@ private slots:
         QCOMPARE(driver.dialogs().texts(), QStringList());
     }
 
+    // An idle device reports all zeros, and any prefix of that reply is a
+    // valid frame: a pause inside it must not blank the channels it has not reached yet.
+    void idleStatusInPiecesShowsEveryChannel()
+    {
+        connectDevice();
+        reportStatusA();
+        refresh();
+        QCOMPARE(shownRows(), allStatusA());
+
+        driver.device().setStatusRecord(QByteArray(RecordSize, '\0'));
+        driver.device().setSplitReply(2, 200, CommandSet{CmdGetSystat});
+        refresh();
+
+        QCOMPARE(shownRows(), (QList<QStringList>{Zeros, Zeros, Zeros, Zeros}));
+        QCOMPARE(driver.dialogs().texts(), QStringList());
+    }
+
     void refreshWithoutValidReplyIsSilent_data()
     {
         QTest::addColumn<bool>("silent");

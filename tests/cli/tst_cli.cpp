@@ -594,6 +594,39 @@ private slots:
         }
     }
 
+    // An idle device's records are all zeros, and any prefix of such a reply
+    // is a valid frame; answered in pieces, each record still arrives whole.
+    void idleDeviceAnsweringInPieces()
+    {
+        const QByteArray zeros(RecordSize, '\0');
+        simA().setStatusRecord(zeros);
+        simA().setConfigRecord(zeros);
+        simA().setFilterImage(QByteArray(FilterImageSize, '\0'));
+        simA().setSplitReply(2, 200, {CmdGetSystat, CmdGetCfg, CmdGetCfs});
+
+        const CliRun status = runCli({"status", "-p", portA(), "--json"});
+        QCOMPARE(status.exitCode, 0);
+        const QJsonArray channels = QJsonDocument::fromJson(status.out).object().value("channels").toArray();
+        QCOMPARE(channels.size(), 4);
+        for (const QJsonValue &channel : channels) {
+            const QJsonObject entry = channel.toObject();
+            QCOMPARE(entry.size(), 11);
+            for (const QString &key : entry.keys()) {
+                if (key != QLatin1String("channel"))
+                    QVERIFY2(entry.value(key) == QJsonValue(0), qPrintable(entry.value("channel").toString() + ' ' + key));
+            }
+        }
+
+        const CliRun read = runCli({"read", "-p", portA(), path("idle.json")});
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY2(!read.err.contains("instead of"), read.err.constData());
+        QCOMPARE(simA().commandNames(), (QStringList{"getsysinfo", "getsystat", "getsysinfo"} + Upload));
+        DecodedConfigFile file;
+        QString error;
+        QVERIFY2(decodeConfigFile(readFile(path("idle.json")), &file, &error), qPrintable(error));
+        QCOMPARE(file.cfg.toByteArray().toHex(' '), zeros.toHex(' '));
+    }
+
     void writeToSeveralDevices_data()
     {
         QTest::addColumn<QList<DeviceFault>>("faults");

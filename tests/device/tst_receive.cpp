@@ -171,6 +171,66 @@ private slots:
             QVERIFY2(elapsed <= session().limits.maxWaitMs + 1000, qPrintable(QString::number(elapsed)));
     }
 
+    void pausedReplyOfZeros_data()
+    {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<int>("payloadSize");
+        const int silenceLimitMs = DeviceSession::Limits().silentPolls * DeviceSession::Limits().pollMs;
+        // The first of two pieces: header, block byte and 62 zeros, a frame with a 60-byte payload.
+        const int firstPiecePayload = (ReplyHeader.size() + 1 + RecordSize + 2) / 2 - ReplyHeader.size() - 1 - 2;
+        const struct { Request request; const char *name; Failure cutShort; } requests[] = {
+            {Request::Status, "getsystat", Failure::None},
+            {Request::Config, "getcfg", Failure::None},
+            {Request::Block10, "getcfs 10", Failure::BadBlock},
+        };
+        for (const auto &r : requests) {
+            QTest::addRow("%s, 4 pieces, 200 ms apart", r.name) << r.request << 4 << 200 << Failure::None << RecordSize;
+            QTest::addRow("%s, 2 pieces, 500 ms apart", r.name) << r.request << 2 << 500 << Failure::None << RecordSize;
+            QTest::addRow("%s, 2 pieces, 800 ms apart", r.name) << r.request << 2 << 800 << Failure::None << RecordSize;
+            // Nothing more within the silence limit: the first piece is the whole reply.
+            QTest::addRow("%s, 2 pieces, the silence limit apart", r.name)
+                << r.request << 2 << silenceLimitMs << r.cutShort << firstPiecePayload;
+        }
+    }
+
+    // An idle device's records are all zeros, and every prefix of such a reply
+    // is a valid frame: a pause inside it must not cut the reply short.
+    void pausedReplyOfZeros()
+    {
+        QFETCH(Request, request);
+        QFETCH(int, pieces);
+        QFETCH(int, pauseMs);
+        QFETCH(Failure, failure);
+        QFETCH(int, payloadSize);
+        const QByteArray zeros(RecordSize, '\0');
+        sim.setStatusRecord(zeros);
+        sim.setConfigRecord(zeros);
+        sim.setFilterImage(QByteArray(FilterImageSize, '\0'));
+        session().status.fill(0xEE);
+        session().CANcfg.assign(QByteArray(RecordSize, '\xEE'));
+        session().filter_image.fill(0xEE);
+        sim.setSplitReply(pieces, pauseMs);
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(send(request), failure == Failure::None);
+        QCOMPARE(session().lastFailure(), failure);
+        QCOMPARE(session().lastPayloadSize(), payloadSize);
+        const QByteArray stored = sessionRecord(request);
+        if (payloadSize == RecordSize) {
+            QCOMPARE(stored.toHex(), zeros.toHex());
+            return;
+        }
+        // A frame shorter than a record is taken only after the silence limit,
+        // and a short filter block not at all.
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+        const int storedBytes = failure == Failure::None ? payloadSize : 0;
+        QCOMPARE(stored.toHex(), (zeros.left(storedBytes) + QByteArray(RecordSize - storedBytes, '\xEE')).toHex());
+    }
+
     void shortRepliesFillOnlyTheirLength()
     {
         session().status.fill(0xEE);

@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    // Header bytes: the command, whether the line is quiet, the block asked for,
+    // Header bytes: the command, whether the silence limit has passed, the block asked for,
     // and where the pieces are cut.
     const CommandInfo &command = Commands[data[0] % CommandCount];
-    const bool quiet = data[0] & 0x80;
+    const bool silent = data[0] & 0x80;
     const int requested = data[1] % 18;
     const uint8_t cut = data[2];
     DeviceSession session;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         session.rx_buf.append(bytes + start, qsizetype(i + 1 - start));
         start = i + 1;
-        if (!session.replyComplete(command.code, [quiet] { return quiet; }))
+        if (!session.replyComplete(command.code, silent))
             continue;
         const bool stored = session.storeReply(command.code);
         const QByteArray after = session.filter_image.toByteArray();

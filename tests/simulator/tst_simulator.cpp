@@ -667,6 +667,7 @@ private slots:
         QTest::newRow("2 pieces, 300 ms") << 2 << 300;
         QTest::newRow("4 pieces, 100 ms") << 4 << 100;
         QTest::newRow("8 pieces, 60 ms") << 8 << 60;
+        QTest::newRow("2 pieces, 1200 ms: past a reader's silence limit") << 2 << 1200;
         QTest::newRow("acknowledgement in 3 pieces, 80 ms") << 3 << 80;
     }
     void replyArrivesInPiecesWithPauses()

@@ -16,7 +16,10 @@ const int PacedStreamChunk = 64;
 const int UnpacedStreamChunk = 1024;
 const std::chrono::milliseconds UnpacedStreamPause = 10ms;
 
-const int MaxSplitPauseMs = 999;
+// Extra bytes after an answer come within the same exchange; the pauses of
+// an answer in pieces may also reach or pass the program's silence limit.
+const int MaxExtraPauseMs = 999;
+const int MaxPiecePauseMs = 10000;
 
 bool isChannel(int channel)
 {
@@ -532,7 +535,7 @@ void SimDevice::setSplitReply(int pieces, int pauseMs, CommandSet only)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.split = pieces > 1 ? only : CommandSet();
     m_faults.splitPieces = pieces;
-    m_faults.splitPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
+    m_faults.splitPauseMs = std::clamp(pauseMs, 0, MaxPiecePauseMs);
 }
 
 void SimDevice::setNoAckFromBlock(int block)
@@ -579,14 +582,14 @@ void SimDevice::setDoubledReply(CommandSet only, int pauseMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.doubled = only;
-    m_faults.doubledPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
+    m_faults.doubledPauseMs = std::clamp(pauseMs, 0, MaxExtraPauseMs);
 }
 
 void SimDevice::setStrayAck(CommandSet only, int pauseMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.strayAck = only;
-    m_faults.strayPauseMs = std::clamp(pauseMs, 0, MaxSplitPauseMs);
+    m_faults.strayPauseMs = std::clamp(pauseMs, 0, MaxExtraPauseMs);
 }
 
 void SimDevice::setForeignPayload(Command source, CommandSet only)

@@ -95,7 +95,7 @@ public:
     void setWrongCrc(bool on, CommandSet only = CommandSet::all());
     void setCrcLsbFirst(bool on, CommandSet only = CommandSet::all());
     void setNoiseBeforeReply(const QByteArray &noise, CommandSet only = CommandSet::all()); // empty: off
-    void setSplitReply(int pieces, int pauseMs, CommandSet only = CommandSet::all());      // pieces <= 1: off; pause < 1000 ms
+    void setSplitReply(int pieces, int pauseMs, CommandSet only = CommandSet::all());      // pieces <= 1: off; pause <= 10 s
     void setNoAckFromBlock(int block); // setcfs from `block` on and setcfg: not stored, not acknowledged; 0: off
     // Babble bytes without a reply header until this fault is cleared;
     // commands that arrive meanwhile are logged but not answered.
