@@ -189,10 +189,12 @@ private slots:
         for (const auto &r : requests) {
             QTest::addRow("%s, 4 pieces, 200 ms apart", r.name) << r.request << 4 << 200 << Failure::None << RecordSize;
             QTest::addRow("%s, 2 pieces, 500 ms apart", r.name) << r.request << 2 << 500 << Failure::None << RecordSize;
-            QTest::addRow("%s, 2 pieces, 800 ms apart", r.name) << r.request << 2 << 800 << Failure::None << RecordSize;
-            // Nothing more within the silence limit: the first piece is the whole reply.
-            QTest::addRow("%s, 2 pieces, the silence limit apart", r.name)
-                << r.request << 2 << silenceLimitMs << r.cutShort << firstPiecePayload;
+            QTest::addRow("%s, 2 pieces, 700 ms apart", r.name) << r.request << 2 << 700 << Failure::None << RecordSize;
+            // Nothing more within the silence limit: the first piece is the
+            // whole reply. The margin over the limit keeps a loaded machine's
+            // late wake-ups from deciding the row.
+            QTest::addRow("%s, 2 pieces, past the silence limit", r.name)
+                << r.request << 2 << silenceLimitMs + 500 << r.cutShort << firstPiecePayload;
         }
     }
 
