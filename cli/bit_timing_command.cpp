@@ -4,6 +4,7 @@
 #include "bit_timing.h"
 #include "console.h"
 #include "exit_codes.h"
+#include "printable_text.h"
 
 #include <QRegularExpression>
 
@@ -28,12 +29,6 @@ bool parseRate(const QString &text, double *rate)
     const QString unit = match.captured(2);
     *rate = match.captured(1).toDouble() * (unit == QLatin1String("k") ? 1e3 : unit == QLatin1String("M") ? 1e6 : 1.0);
     return true;
-}
-
-QString rateText(double rate)
-{
-    return std::abs(rate - std::round(rate)) < 0.005 ? QString::number(qint64(std::round(rate)))
-                                                     : QString::number(rate, 'f', 2);
 }
 
 QString presetName(quint32 word)
@@ -65,7 +60,7 @@ int decode(const QString &text)
                        "SJW:           %10\n"
                        "Sampling:      %11\n"
                        "Preset:        %12\n")
-            .arg(bitTimingText(word), rateText(f.bitRate()), QString::number(f.samplePoint(), 'f', 1))
+            .arg(bitTimingText(word), bitRateText(f.bitRate()), QString::number(f.samplePoint(), 'f', 1))
             .arg(f.quanta()).arg(f.tseg1).arg(f.tseg2)
             .arg(QString::number(f.quantumNs(), 'g', 6))
             .arg(f.prescaler).arg(f.prescaler - 1)
@@ -80,37 +75,38 @@ int search(const BitTimingRequest &request)
     double rate = 0;
     if (!parseRate(request.bitRate, &rate) || !(rate > 0) || rate > BitTiming::MaxBitRate)
         return usage(QStringLiteral("--bitrate takes a rate in bit/s above 0 and at most 1000000, "
-                                    "like 83333, 83333.33 or 83.333k"));
+                                    "like 83333, 83333.33 or 83.333k, not %1").arg(quotedText(request.bitRate)));
     double samplePoint = recommendedSamplePoint(rate);
     bool ok = true;
     if (!request.samplePoint.isEmpty()) {
         samplePoint = request.samplePoint.toDouble(&ok);
         if (!ok || !(samplePoint > 0) || !(samplePoint < 100))
-            return usage(QStringLiteral("--sample-point takes a percentage above 0 and below 100, like 87.5"));
+            return usage(QStringLiteral("--sample-point takes a percentage above 0 and below 100, like 87.5, not %1")
+                             .arg(quotedText(request.samplePoint)));
     }
     int sjw = 1;
     if (!request.sjw.isEmpty()) {
         sjw = request.sjw.toInt(&ok);
         if (!ok || sjw < 1 || sjw > 4)
-            return usage(QStringLiteral("--sjw takes a number of time quanta from 1 to 4"));
+            return usage(QStringLiteral("--sjw takes a number of time quanta from 1 to 4, not %1").arg(quotedText(request.sjw)));
     }
     int limit = DefaultLimit;
     if (!request.limit.isEmpty()) {
         limit = request.limit.toInt(&ok);
         if (!ok || limit < 0)
-            return usage(QStringLiteral("--limit takes a number of lines, 0 for all"));
+            return usage(QStringLiteral("--limit takes a number of lines, 0 for all, not %1").arg(quotedText(request.limit)));
     }
 
     const QVector<BitTimingCandidate> found = searchBitTimings(rate, samplePoint, sjw);
     if (found.isEmpty()) {
         printError(QStringLiteral("bit-timing: no word with SJW %1 reaches %2 bit/s within %3 % at the %4 MHz CAN clock")
-                       .arg(sjw).arg(rateText(rate)).arg(BitTiming::MaxRateError * 100)
+                       .arg(sjw).arg(bitRateText(rate)).arg(BitTiming::MaxRateError * 100)
                        .arg(BitTiming::CanClockHz / 1e6));
         return ExitUsage;
     }
     const int shown = limit == 0 ? int(found.size()) : qMin(limit, int(found.size()));
     QString out = QStringLiteral("%1 bit/s, sample point %2 %%3, SJW %4, %5 MHz CAN clock\n")
-                      .arg(rateText(rate), QString::number(samplePoint, 'f', 1),
+                      .arg(bitRateText(rate), QString::number(samplePoint, 'f', 1),
                            request.samplePoint.isEmpty() ? QStringLiteral(" (CiA recommendation)") : QString())
                       .arg(sjw).arg(BitTiming::CanClockHz / 1e6);
     out += QStringLiteral("Custom      bit rate    error  sample  quanta  prescaler\n");
@@ -119,7 +115,7 @@ int search(const BitTimingRequest &request)
         const quint32 word = c.fields.word();
         const double error = 100.0 * (c.fields.bitRate() - rate) / rate;
         QString line = QStringLiteral("%1  %2  %3%  %4%  %5  %6")
-                           .arg(bitTimingText(word), rateText(c.fields.bitRate()).rightJustified(10))
+                           .arg(bitTimingText(word), bitRateText(c.fields.bitRate()).rightJustified(10))
                            .arg(QString::asprintf("%+.3f", std::abs(error) < 0.0005 ? 0.0 : error).rightJustified(6))
                            .arg(QString::number(c.fields.samplePoint(), 'f', 1).rightJustified(5))
                            .arg(c.fields.quanta(), 6)

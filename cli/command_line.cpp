@@ -1,6 +1,8 @@
 #include "command_line.h"
 #include "port_opener.h"
 
+#include "printable_text.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHash>
@@ -27,7 +29,9 @@ const SubcommandEntry Subcommands[] = {
      "Checks the configuration file, writes it into the device (the sixteen filter blocks, then the record), reads "
      "the device again and verifies that it holds what the file says. Nothing is sent for an invalid file. FILE - "
      "reads standard input. With --port given several times all the devices are written at once and each gets one "
-     "summary line (see zelvan-cli --help)."},
+     "summary line (see zelvan-cli --help); --json makes every device's line a JSON object: {\"port\", "
+     "\"serial_no\", \"result\", \"failed_step\"}, serial_no and failed_step null when unknown or none. On a "
+     "terminal, a write to one device ends with a line saying what was written and verified, into which device."},
     {"reset", Subcommand::Reset,
      "Restores the device's factory settings: 250 Kbps on every channel, every channel routed to the others, "
      "acceptance filter off and empty filter tables; the pass-through bytes are kept. Needs --yes."},
@@ -40,6 +44,35 @@ const SubcommandEntry Subcommands[] = {
     {"ports", Subcommand::Ports,
      "Lists the serial ports present, to tell which one the device is on: name, path, description, manufacturer, "
      "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port."},
+    {"diff", Subcommand::Diff,
+     "Compares devices with a configuration file without writing to them: only\n"
+     "read commands are sent (identity, record, the sixteen filter blocks). With\n"
+     "--port given several times the devices are read at once. Each device gets\n"
+     "one line PORT SERIAL RESULT STEP as for write (see zelvan-cli --help), RESULT\n"
+     "being same, differs or failed; after it one line per difference, naming the\n"
+     "field by its path in the file, then the file's value and the device's:\n"
+     "  bit_rates.CH2: file 250 Kbps (001C0003), device 500 Kbps (001C0001)\n"
+     "  routes.CH1: file CH2 CH3, device CH2\n"
+     "  filters.sff: only in the file: CAN1 0x123\n"
+     "  opaque.pass_through_a[5]: file 0x0D, device 0x0C\n"
+     "The filter tables compare by what the device would hold after writing the\n"
+     "file: the order of the entries in the file does not matter, and the filter\n"
+     "memory after the tables is not compared. Given two files and no --port,\n"
+     "compares the second with the first in the same way, naming each by its path\n"
+     "instead of \"file\" and \"device\". --json prints one object per device:\n"
+     "{\"port\", \"serial_no\", \"result\", \"failed_step\", \"differences\": [{\"path\",\n"
+     "\"file\", \"device\"}, ...]}, or for two files {\"file\", \"other_file\",\n"
+     "\"result\", \"differences\"} with the second file's values under \"device\"; a\n"
+     "value only one side holds is null on the other. Exit code: 0 all the same,\n"
+     "4 a difference, 1 a device failed (the worst wins), 3 an invalid file."},
+    {"show", Subcommand::Show,
+     "Shows a configuration as a person reads it, from a configuration file or,\n"
+     "with --port, from the device (only read commands are sent): the device\n"
+     "section, each channel's bit rate (preset, bit-timing word, bit rate and\n"
+     "sample point), the route matrix as a table, the acceptance filter switch,\n"
+     "how many of the 512 filter words the tables use, the four filter tables in\n"
+     "their order with ranges as ranges, and the pass-through areas in hex.\n"
+     "FILE - reads standard input."},
     {"bit-timing", Subcommand::BitTiming,
      "Decodes a channel's bit-timing word (as the Custom field shows it, e.g. 001C0003) at the 16 MHz CAN clock: "
      "bit rate, sample point, time quanta, prescaler, SJW, sampling and the matching preset; or says why the word "
@@ -52,36 +85,40 @@ const SubcommandEntry Subcommands[] = {
 const char ToolDescription[] =
     "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a serial port.\n"
     "\n"
-    "Commands (info, read, write, reset and status take --port PORT; zelvan-cli help COMMAND for more):\n"
+    "Commands (info, read, write, reset and status take --port PORT, diff and show\n"
+    "take it or files; zelvan-cli help COMMAND for more):\n"
     "  info        the device's identity\n"
     "  read        the whole configuration into a configuration file\n"
     "  write       a configuration file into the device, verified\n"
     "  reset       the factory settings (needs --yes)\n"
     "  status      each channel's controller flags and error counters\n"
     "  ports       the serial ports present, with what the system tells about each\n"
+    "  diff        compare devices (or a second file) with a file, without writing\n"
+    "  show        a configuration file or a device's configuration, for reading\n"
     "  bit-timing  decode a bit-timing word, or find the words for a bit rate\n"
     "  help        this text, or a command's\n"
     "\n"
     "--port and --json may also come before the command: zelvan-cli -p ttyUSB0 info.\n"
     "\n"
-    "Several devices: write and info take --port several times and serve all the\n"
-    "devices at once. Each device's messages go to standard error as\n"
+    "Several devices: write, info and diff take --port several times and serve all\n"
+    "the devices at once. Each device's messages go to standard error as\n"
     "\"zelvan-cli: PORT: message\"; then each gets one line on standard output, in the\n"
     "order of the ports, with four fields separated by tabs:\n"
     "  PORT  SERIAL  RESULT  STEP\n"
     "SERIAL is the serial number, \"-\" if the device did not identify itself; RESULT\n"
     "is ok, mismatch (it holds something other than what was written) or failed;\n"
-    "STEP is \"-\" or where it stopped: connect, write-block-N, write-record,\n"
-    "read-block-N, read-record or verify. The exit code is the worst of the\n"
-    "devices': 1 if any failed, else 4 if any mismatched, else 0.\n"
+    "for diff same, differs or failed. STEP is \"-\" or where it stopped: connect,\n"
+    "write-block-N, write-record, read-block-N, read-record or verify. The exit\n"
+    "code is the worst of the devices': 1 if any failed, else 4 if any mismatched\n"
+    "or differs, else 0. diff always prints these lines, also for one device.\n"
     "\n"
     "Exit codes: 0 done; 1 port, device or transfer failure; 2 wrong command line\n"
     "(also a bit-timing word that cannot be valid, or a bit rate no word reaches);\n"
     "3 invalid configuration file (nothing sent); 4 the device holds something other\n"
-    "than what was written; 5 reset without --yes (nothing sent); 6 a local file\n"
-    "could not be read or written; 128 + n ended by signal n (130 SIGINT, 143 SIGTERM,\n"
-    "129 SIGHUP), with the port closed; a write so ended may leave a partial\n"
-    "configuration in the device.";
+    "than what was written, or diff found a difference; 5 reset without --yes\n"
+    "(nothing sent); 6 a local file could not be read or written; 128 + n ended by\n"
+    "signal n (130 SIGINT, 143 SIGTERM, 129 SIGHUP), with the port closed; a write\n"
+    "so ended may leave a partial configuration in the device.";
 
 ParsedCommandLine usageError(const QString &message)
 {
@@ -118,24 +155,91 @@ QString subcommandHelp(const QCommandLineParser &parser, const QString &program,
     return help;
 }
 
+// What a command does with --port.
+enum class PortUse { None, One, Several, SeveralOrFiles, OneOrFile };
+
+PortUse portUse(Subcommand command)
+{
+    switch (command) {
+    case Subcommand::Ports:
+    case Subcommand::BitTiming: return PortUse::None;
+    case Subcommand::Write:
+    case Subcommand::Info: return PortUse::Several;
+    case Subcommand::Diff: return PortUse::SeveralOrFiles;
+    case Subcommand::Show: return PortUse::OneOrFile;
+    case Subcommand::Read:
+    case Subcommand::Reset:
+    case Subcommand::Status: return PortUse::One;
+    }
+    return PortUse::One;
+}
+
+bool takesJson(Subcommand command)
+{
+    switch (command) {
+    case Subcommand::Info:
+    case Subcommand::Status:
+    case Subcommand::Ports:
+    case Subcommand::Write:
+    case Subcommand::Diff: return true;
+    default: return false;
+    }
+}
+
+// What each option that takes a value takes, for the message that refuses a value.
+QString expectedValue(const QString &option)
+{
+    static const QHash<QString, QString> expected = {
+        {QStringLiteral("port"), QStringLiteral("a port name such as ttyUSB0 or a path such as /dev/ttyUSB0")},
+        {QStringLiteral("watch"), QStringLiteral("a number of seconds above 0, at most 86400")},
+        {QStringLiteral("count"), QStringLiteral("a whole number of readings, 1 or more")},
+        {QStringLiteral("bitrate"), QStringLiteral("a rate in bit/s above 0 and at most 1000000, like 83333, 83333.33 or 83.333k")},
+        {QStringLiteral("sample-point"), QStringLiteral("a percentage above 0 and below 100, like 87.5")},
+        {QStringLiteral("sjw"), QStringLiteral("a number of time quanta from 1 to 4")},
+        {QStringLiteral("limit"), QStringLiteral("a number of lines, 0 for all")},
+    };
+    return expected.value(option, QStringLiteral("a value"));
+}
+
+// "--watch takes a number of seconds above 0, at most 86400, not \"abc\"".
+QString refusedValue(const QString &option, const QString &value)
+{
+    return QStringLiteral("--%1 takes %2, not %3").arg(option, expectedValue(option), quotedText(value));
+}
+
+// An option's value is never empty nor padded with spaces, and an option
+// that takes one value is given once (how often --port may come is the
+// command's to check).
+QString optionValueProblem(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        const QString name = option.names().last();
+        const QStringList values = parser.values(option);
+        for (const QString &value : values) {
+            if (value.isEmpty() || (name != QLatin1String("port") && value != value.trimmed()))
+                return refusedValue(name, value);
+        }
+        if (values.size() > 1 && name != QLatin1String("port"))
+            return QStringLiteral("--%1 is given %2 times; it takes one value").arg(name).arg(values.size());
+    }
+    return {};
+}
+
 ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &program, const QStringList &rest)
 {
     const QString name = QLatin1String(entry.name);
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(entry.description));
     const QCommandLineOption help = parser.addHelpOption();
-    const bool needsPort = entry.command != Subcommand::Ports && entry.command != Subcommand::BitTiming;
+    const PortUse ports = portUse(entry.command);
+    const bool servesSeveral = ports == PortUse::Several || ports == PortUse::SeveralOrFiles;
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port: a name such as ttyUSB0, or a path such as "
-                                                 "/dev/ttyUSB0."),
+                                                 "/dev/ttyUSB0.")
+                                      + (servesSeveral ? QStringLiteral(" Give it several times to serve several devices "
+                                                                        "at once.")
+                                                       : QString()),
                                   QStringLiteral("port"));
-    const bool servesSeveral = entry.command == Subcommand::Write || entry.command == Subcommand::Info;
-    if (needsPort)
-        parser.addOption(servesSeveral ? QCommandLineOption(port.names(),
-                                                            port.description() + QStringLiteral(" Give it several times "
-                                                                                                "to serve several devices at once."),
-                                                            port.valueName())
-                                       : port);
     const QCommandLineOption json(QStringLiteral("json"), entry.command == Subcommand::Ports
                                                               ? QStringLiteral("Prints one JSON document instead of text.")
                                                               : QStringLiteral("Prints JSON, one object per line."));
@@ -163,6 +267,14 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
                                    QStringLiteral("With --watch: stops after <n> readings instead of running until "
                                                   "interrupted."),
                                    QStringLiteral("n"));
+    QList<QCommandLineOption> withValues;
+    if (ports != PortUse::None) {
+        parser.addOption(port);
+        withValues << port;
+    }
+    if (takesJson(entry.command))
+        parser.addOption(json);
+    int minPositional = 0;
     int maxPositional = 0;
     switch (entry.command) {
     case Subcommand::Read:
@@ -172,16 +284,34 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         break;
     case Subcommand::Write:
         parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The configuration file to write."));
+        minPositional = maxPositional = 1;
+        break;
+    case Subcommand::Diff:
+        parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The configuration file to compare with."));
+        parser.addPositionalArgument(QStringLiteral("other-file"),
+                                     QStringLiteral("Without --port: the configuration file to compare with the first."),
+                                     QStringLiteral("[other-file]"));
+        minPositional = 1;
+        maxPositional = 2;
+        break;
+    case Subcommand::Show:
+        parser.addPositionalArgument(QStringLiteral("file"),
+                                     QStringLiteral("The configuration file to show; without it, --port."),
+                                     QStringLiteral("[file]"));
         maxPositional = 1;
         break;
     case Subcommand::Reset: parser.addOption(yes); break;
-    case Subcommand::Status: parser.addOptions({watch, count, json}); break;
-    case Subcommand::Info: parser.addOption(json); break;
-    case Subcommand::Ports: parser.addOption(json); break;
+    case Subcommand::Status:
+        parser.addOptions({watch, count});
+        withValues << watch << count;
+        break;
+    case Subcommand::Info:
+    case Subcommand::Ports: break;
     case Subcommand::BitTiming:
         parser.addPositionalArgument(QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."),
                                      QStringLiteral("[word]"));
         parser.addOptions({bitRate, samplePoint, sjw, limit});
+        withValues << bitRate << samplePoint << sjw << limit;
         maxPositional = 1;
         break;
     }
@@ -191,12 +321,17 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         return usageError(name + QStringLiteral(": ") + parserError(parser) + tryHelp);
     if (parser.isSet(help))
         return showText(subcommandHelp(parser, program, name));
+    const QString valueProblem = optionValueProblem(parser, withValues);
+    if (!valueProblem.isEmpty())
+        return usageError(name + QStringLiteral(": ") + valueProblem + tryHelp);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > maxPositional)
         return usageError(QStringLiteral("%1: unexpected argument \"%2\"%3").arg(name, positional.at(maxPositional), tryHelp));
     if (entry.command == Subcommand::Write && positional.isEmpty())
         return usageError(name + QStringLiteral(": the configuration file to write is missing") + tryHelp);
+    if (entry.command == Subcommand::Diff && positional.size() < minPositional)
+        return usageError(name + QStringLiteral(": the configuration file to compare with is missing") + tryHelp);
     Invocation invocation;
     invocation.command = entry.command;
     if (entry.command == Subcommand::BitTiming) {
@@ -207,47 +342,59 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
         parsed.invocation = invocation;
         return parsed;
     }
-    if (needsPort) {
-        invocation.ports = parser.values(port);
-        if (invocation.ports.isEmpty() || invocation.ports.contains(QString()))
-            return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
-        if (invocation.ports.size() > 1 && !servesSeveral)
-            return usageError(name + QStringLiteral(": --port is given %1 times; only write and info serve several "
-                                                    "devices").arg(invocation.ports.size()) + tryHelp);
-        if (invocation.ports.removeDuplicates() > 0)
-            return usageError(name + QStringLiteral(": a port is given twice") + tryHelp);
-        // Two names of one device (a link and its target) would have the tool lock
-        // itself out of the port, and the device served twice at once.
-        QHash<QString, QString> portOfDevice;
-        for (const QString &port : std::as_const(invocation.ports)) {
-            const QString device = resolveDevicePath(port);
-            const auto earlier = portOfDevice.constFind(device);
-            if (earlier != portOfDevice.cend())
-                return usageError(QStringLiteral("%1: --port %2 and --port %3 name the same device, %4")
-                                      .arg(name, *earlier, port, device)
-                                  + tryHelp);
-            portOfDevice.insert(device, port);
-        }
-        invocation.port = invocation.ports.first();
+    invocation.ports = ports == PortUse::None ? QStringList() : parser.values(port);
+    if (entry.command == Subcommand::Diff) {
+        if (positional.size() == 2 && !invocation.ports.isEmpty())
+            return usageError(name + QStringLiteral(": compares one file with devices (--port) or with a second file, "
+                                                    "not both") + tryHelp);
+        if (positional.size() == 1 && invocation.ports.isEmpty())
+            return usageError(name + QStringLiteral(": --port or a second file to compare with is missing") + tryHelp);
     }
-    invocation.json = (entry.command == Subcommand::Info || entry.command == Subcommand::Status
-                       || entry.command == Subcommand::Ports)
-        && parser.isSet(json);
+    if (entry.command == Subcommand::Show) {
+        if (!positional.isEmpty() && !invocation.ports.isEmpty())
+            return usageError(name + QStringLiteral(": shows a file or a device (--port), not both") + tryHelp);
+        if (positional.isEmpty() && invocation.ports.isEmpty())
+            return usageError(name + QStringLiteral(": give a configuration file or --port") + tryHelp);
+    }
+    if (ports == PortUse::One || ports == PortUse::Several) {
+        if (invocation.ports.isEmpty())
+            return usageError(name + QStringLiteral(": --port is missing") + tryHelp);
+    }
+    if (invocation.ports.size() > 1 && !servesSeveral)
+        return usageError(name + QStringLiteral(": --port is given %1 times; only write, info and diff serve several "
+                                                "devices").arg(invocation.ports.size()) + tryHelp);
+    if (invocation.ports.removeDuplicates() > 0)
+        return usageError(name + QStringLiteral(": a port is given twice") + tryHelp);
+    // Two names of one device (a link and its target) would have the tool lock
+    // itself out of the port, and the device served twice at once.
+    QHash<QString, QString> portOfDevice;
+    for (const QString &port : std::as_const(invocation.ports)) {
+        const QString device = resolveDevicePath(port);
+        const auto earlier = portOfDevice.constFind(device);
+        if (earlier != portOfDevice.cend())
+            return usageError(QStringLiteral("%1: --port %2 and --port %3 name the same device, %4")
+                                  .arg(name, *earlier, port, device)
+                              + tryHelp);
+        portOfDevice.insert(device, port);
+    }
+    invocation.port = invocation.ports.value(0);
+    invocation.json = takesJson(entry.command) && parser.isSet(json);
     invocation.file = positional.value(0);
+    invocation.otherFile = positional.value(1);
     invocation.confirmed = entry.command == Subcommand::Reset && parser.isSet(yes);
     if (entry.command == Subcommand::Status) {
         if (parser.isSet(watch)) {
             bool ok = false;
             const double seconds = parser.value(watch).toDouble(&ok);
             if (!ok || !(seconds > 0) || seconds > MaxWatchSeconds)
-                return usageError(name + QStringLiteral(": --watch takes a number of seconds above 0, at most 86400") + tryHelp);
+                return usageError(name + QStringLiteral(": ") + refusedValue(QStringLiteral("watch"), parser.value(watch)) + tryHelp);
             invocation.watchMs = qMax(1, qRound(seconds * 1000));
         }
         if (parser.isSet(count)) {
             bool ok = false;
             invocation.count = parser.value(count).toInt(&ok);
             if (!ok || invocation.count < 1)
-                return usageError(name + QStringLiteral(": --count takes a whole number of readings, 1 or more") + tryHelp);
+                return usageError(name + QStringLiteral(": ") + refusedValue(QStringLiteral("count"), parser.value(count)) + tryHelp);
             if (!parser.isSet(watch))
                 return usageError(name + QStringLiteral(": --count needs --watch") + tryHelp);
         }
@@ -270,7 +417,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port, for the command that follows."),
                                   QStringLiteral("port"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON output, for info, status and ports."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON output, for info, status, ports, write and diff."));
     parser.addOptions({port, json});
     QStringList commandNames;
     for (const SubcommandEntry &entry : Subcommands)
@@ -294,10 +441,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
     // "help COMMAND" is "COMMAND --help".
     const bool helpWord = words.first() == QLatin1String("help");
-    if (helpWord && words.size() == 1)
-        return showText(parser.helpText());
     if (helpWord && words.size() > 2)
         return usageError(QStringLiteral("help takes one command; try zelvan-cli help"));
+    if (helpWord && (words.size() == 1 || words.at(1) == QLatin1String("help")))
+        return showText(parser.helpText());
     const QString command = helpWord ? words.at(1) : words.first();
     QStringList handedOn;
     for (const QString &value : parser.values(port))

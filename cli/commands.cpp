@@ -1,9 +1,11 @@
 #include "commands.h"
 
+#include "config_compare.h"
 #include "config_file.h"
 #include "console.h"
 #include "device_report.h"
 #include "device_session.h"
+#include "difference_text.h"
 #include "exit_codes.h"
 #include "file_io.h"
 #include "filter_document.h"
@@ -12,9 +14,11 @@
 #include "port_messages.h"
 #include "ports_command.h"
 #include "product_model.h"
+#include "readable_config.h"
 #include "progress_line.h"
 #include "status_table.h"
 #include "stop_signals.h"
+#include "sysinfo_json.h"
 #include "transfer_text.h"
 #include "verify.h"
 
@@ -122,9 +126,15 @@ int showInfo(const QString &port, bool json)
 
 int runInfo(const Invocation &invocation)
 {
-    if (invocation.ports.size() > 1)
-        return serveEachPort(invocation.ports, [](const QString &port) { return showInfo(port, false); },
-                             invocation.json ? SummaryFormat::Json : SummaryFormat::Text);
+    if (invocation.ports.size() > 1) {
+        SummaryStyle style;
+        style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+        style.wholeIdentity = true;
+        return serveEachPort(invocation.ports, [](const QString &port) {
+            DeviceSession session;
+            return identify(session, port) ? ExitOk : ExitDeviceFailure;
+        }, style);
+    }
     return showInfo(invocation.port, invocation.json);
 }
 
@@ -149,31 +159,43 @@ int runRead(const Invocation &invocation)
     return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
 }
 
-int writeDevice(const QString &port, const DecodedConfigFile &file);
-
-int runWrite(const Invocation &invocation)
+// Reads and checks a configuration file ("-": standard input); says why not.
+int readConfigFile(const QString &path, DecodedConfigFile *file)
 {
     QByteArray text;
-    switch (readInputFile(invocation.file, &text)) {
+    switch (readInputFile(path, &text)) {
     case InputResult::Read: break;
     case InputResult::CannotRead: return ExitFileError;
     case InputResult::TooLarge: return ExitInvalidFile;
     }
-    DecodedConfigFile file;
     QString error;
-    if (!decodeConfigFile(text, &file, &error)) {
-        printError(QStringLiteral("%1: invalid configuration file: %2")
-                       .arg(fileDisplayName(invocation.file, true), error));
+    if (!decodeConfigFile(text, file, &error)) {
+        printError(QStringLiteral("%1: invalid configuration file: %2").arg(fileDisplayName(path, true), error));
         return ExitInvalidFile;
     }
-    if (invocation.ports.size() > 1)
-        return serveEachPort(invocation.ports, [&file](const QString &port) { return writeDevice(port, file); },
-                             SummaryFormat::Text);
-    return writeDevice(invocation.port, file);
+    return ExitOk;
 }
 
-// Writes the file's configuration into the device on `port` and verifies it.
-int writeDevice(const QString &port, const DecodedConfigFile &file)
+int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName);
+
+int runWrite(const Invocation &invocation)
+{
+    DecodedConfigFile file;
+    if (const int code = readConfigFile(invocation.file, &file); code != ExitOk)
+        return code;
+    const QString fileName = fileDisplayName(invocation.file, true);
+    if (invocation.ports.size() > 1 || invocation.json) {
+        SummaryStyle style;
+        style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+        return serveEachPort(invocation.ports, [&](const QString &port) { return writeDevice(port, file, fileName); },
+                             style);
+    }
+    return writeDevice(invocation.port, file, fileName);
+}
+
+// Writes the file's configuration into the device on `port` and verifies it;
+// on a terminal says so at the end.
+int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName)
 {
     DeviceSession session;
     if (!identify(session, port))
@@ -204,6 +226,12 @@ int writeDevice(const QString &port, const DecodedConfigFile &file)
         printError(QStringLiteral("verification failed: ") + difference);
         return ExitVerifyMismatch;
     }
+    if (standardErrorIsTerminal())
+        printMessage(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
+                                    "configuration record and %4 of %5 filter words")
+                         .arg(fileName, session.sysinfo.serialNoText(), port)
+                         .arg(file.lists.filter_total)
+                         .arg(FilterImage::Words));
     return ExitOk;
 }
 
@@ -285,6 +313,96 @@ int runStatus(const Invocation &invocation)
     }
 }
 
+// Reads the device's whole configuration; says why not.
+bool readConfiguration(DeviceSession &session, ConfigContent *content)
+{
+    const TransferResult result = withProgress([&](const auto &progress) { return session.upload(progress); });
+    if (!result.ok) {
+        printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session));
+        return false;
+    }
+    content->cfg = session.CANcfg;
+    content->lists.rebuild(session.filter_image, session.CANcfg);
+    return true;
+}
+
+// Compares the device on `port` with the file, sending only read commands.
+int diffDevice(const QString &port, const DecodedConfigFile &file, SummaryFormat format)
+{
+    DeviceSession session;
+    if (!identify(session, port))
+        return ExitDeviceFailure;
+    warnOnOtherModel(file, session.sysinfo);
+    ConfigContent device;
+    if (!readConfiguration(session, &device))
+        return ExitDeviceFailure;
+    session.closeLink();
+    const QVector<ConfigDifference> differences = configDifferences({file.cfg, file.lists}, device);
+    if (format == SummaryFormat::Json) {
+        if (DeviceReport *report = currentDeviceReport())
+            report->details.insert(QStringLiteral("differences"), differencesJson(differences));
+    } else if (!writeStandardOutput(differenceLines(differences, ComparedSides()))) {
+        return ExitFileError;
+    }
+    return differences.isEmpty() ? ExitOk : ExitVerifyMismatch;
+}
+
+int diffFiles(const Invocation &invocation)
+{
+    DecodedConfigFile first, second;
+    if (const int code = readConfigFile(invocation.file, &first); code != ExitOk)
+        return code;
+    if (const int code = readConfigFile(invocation.otherFile, &second); code != ExitOk)
+        return code;
+    const QString firstName = fileDisplayName(invocation.file, true);
+    const QString secondName = fileDisplayName(invocation.otherFile, true);
+    const QVector<ConfigDifference> differences =
+        configDifferences({first.cfg, first.lists}, {second.cfg, second.lists});
+    const QByteArray output = invocation.json
+        ? jsonLine({{"file", firstName}, {"other_file", secondName},
+                    {"result", differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs")},
+                    {"differences", differencesJson(differences)}})
+        : differenceLines(differences, ComparedSides::twoFiles(firstName, secondName));
+    if (!writeStandardOutput(output))
+        return ExitFileError;
+    return differences.isEmpty() ? ExitOk : ExitVerifyMismatch;
+}
+
+int runDiff(const Invocation &invocation)
+{
+    if (!invocation.otherFile.isEmpty())
+        return diffFiles(invocation);
+    DecodedConfigFile file;
+    if (const int code = readConfigFile(invocation.file, &file); code != ExitOk)
+        return code;
+    SummaryStyle style;
+    style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+    style.okWord = QStringLiteral("same");
+    style.mismatchWord = QStringLiteral("differs");
+    style.mismatchStep.clear();
+    return serveEachPort(invocation.ports,
+                         [&file, &style](const QString &port) { return diffDevice(port, file, style.format); }, style);
+}
+
+int runShow(const Invocation &invocation)
+{
+    ConfigContent content;
+    QJsonObject device;
+    if (invocation.port.isEmpty()) {
+        DecodedConfigFile file;
+        if (const int code = readConfigFile(invocation.file, &file); code != ExitOk)
+            return code;
+        content = {file.cfg, file.lists};
+        device = file.device;
+    } else {
+        DeviceSession session;
+        if (!identify(session, invocation.port) || !readConfiguration(session, &content))
+            return ExitDeviceFailure;
+        device = sysInfoJson(session.sysinfo);
+    }
+    return writeStandardOutput(readableConfiguration(content, device).toUtf8()) ? ExitOk : ExitFileError;
+}
+
 int runCommand(const Invocation &invocation)
 {
     switch (invocation.command) {
@@ -295,6 +413,8 @@ int runCommand(const Invocation &invocation)
     case Subcommand::Status: return runStatus(invocation);
     case Subcommand::Ports: return runPorts(invocation.json);
     case Subcommand::BitTiming: return runBitTiming(invocation.bitTiming);
+    case Subcommand::Diff: return runDiff(invocation);
+    case Subcommand::Show: return runShow(invocation);
     }
     return ExitUsage;
 }

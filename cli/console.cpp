@@ -25,6 +25,15 @@ void printWarning(const QString &message)
     std::fprintf(stderr, "zelvan-cli: warning: %s\n", qPrintable(printableText(message)));
 }
 
+void printMessage(const QString &message)
+{
+    if (DeviceReport *report = currentDeviceReport()) {
+        report->messages << message;
+        return;
+    }
+    std::fprintf(stderr, "zelvan-cli: %s\n", qPrintable(printableText(message)));
+}
+
 bool writeStandardOutput(const QByteArray &bytes)
 {
     if (DeviceReport *report = currentDeviceReport()) {

@@ -11,5 +11,7 @@
 // (device_report.h).
 void printError(const QString &message);
 void printWarning(const QString &message);
+// A note for the person at the terminal, e.g. what a write did.
+void printMessage(const QString &message);
 bool writeStandardOutput(const QByteArray &bytes);
 bool standardErrorIsTerminal();

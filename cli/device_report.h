@@ -4,6 +4,7 @@
 #include "sysinfo_record.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <optional>
@@ -18,7 +19,8 @@ struct DeviceReport
     std::optional<SysInfoRecord> identity;   // once the device has identified itself
     std::optional<TransferStep> lastStep;    // the last transfer step started
     QStringList messages;                    // errors and warnings, without the tool's name
-    QByteArray output;                       // what the run wrote for standard output
+    QByteArray output;                       // what the run wrote for standard output, printed after its summary line
+    QJsonObject details;                     // fields the run adds to its JSON summary line
 };
 
 // Makes `report` the calling thread's report while it lives.

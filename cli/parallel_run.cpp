@@ -28,23 +28,23 @@ int severity(int exitCode)
     }
 }
 
-QString resultWord(int exitCode)
+QString resultWord(int exitCode, const SummaryStyle &style)
 {
     switch (exitCode) {
-    case ExitOk: return QStringLiteral("ok");
-    case ExitVerifyMismatch: return QStringLiteral("mismatch");
+    case ExitOk: return style.okWord;
+    case ExitVerifyMismatch: return style.mismatchWord;
     default: return QStringLiteral("failed");
     }
 }
 
-QString failedStep(const DeviceRun &run)
+QString failedStep(const DeviceRun &run, const SummaryStyle &style)
 {
     if (run.exitCode == ExitOk)
         return {};
     if (!run.report.identity)
         return QStringLiteral("connect");
     if (run.exitCode == ExitVerifyMismatch)
-        return QStringLiteral("verify");
+        return style.mismatchStep;
     if (!run.report.lastStep)
         return {};
     const TransferStep &step = *run.report.lastStep;
@@ -58,24 +58,38 @@ QString failedStep(const DeviceRun &run)
     return {};
 }
 
-QByteArray summaryLine(const DeviceRun &run, SummaryFormat format)
+QJsonObject summaryObject(const DeviceRun &run, const SummaryStyle &style)
 {
-    const QString step = failedStep(run);
-    if (format == SummaryFormat::Json) {
-        QJsonObject object = run.report.identity ? identityJson(run.report.port, *run.report.identity)
-                                                 : QJsonObject{{"port", run.report.port}};
-        object.insert(QStringLiteral("result"), resultWord(run.exitCode));
-        object.insert(QStringLiteral("failed_step"), step.isEmpty() ? QJsonValue() : QJsonValue(step));
-        return jsonLine(object);
+    const std::optional<SysInfoRecord> &identity = run.report.identity;
+    QJsonObject object;
+    if (style.wholeIdentity && identity) {
+        object = identityJson(run.report.port, *identity);
+    } else {
+        object.insert(QStringLiteral("port"), run.report.port);
+        if (!style.wholeIdentity)
+            object.insert(QStringLiteral("serial_no"), identity ? QJsonValue(identity->serialNoText()) : QJsonValue());
     }
+    const QString step = failedStep(run, style);
+    object.insert(QStringLiteral("result"), resultWord(run.exitCode, style));
+    object.insert(QStringLiteral("failed_step"), step.isEmpty() ? QJsonValue() : QJsonValue(step));
+    for (auto it = run.report.details.begin(); it != run.report.details.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QByteArray summaryLine(const DeviceRun &run, const SummaryStyle &style)
+{
+    if (style.format == SummaryFormat::Json)
+        return jsonLine(summaryObject(run, style));
+    const QString step = failedStep(run, style);
     const QString serial = run.report.identity ? run.report.identity->serialNoText() : QStringLiteral("-");
-    return QStringList{run.report.port, serial, resultWord(run.exitCode), step.isEmpty() ? QStringLiteral("-") : step}
+    return QStringList{run.report.port, serial, resultWord(run.exitCode, style), step.isEmpty() ? QStringLiteral("-") : step}
                .join('\t').toUtf8()
-           + '\n';
+           + '\n' + run.report.output;
 }
 }
 
-int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, SummaryFormat format)
+int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, const SummaryStyle &style)
 {
     QVector<DeviceRun> runs(ports.size());
     {
@@ -98,7 +112,7 @@ int serveEachPort(const QStringList &ports, const std::function<int(const QStrin
     for (const DeviceRun &run : runs) {
         for (const QString &message : run.report.messages)
             printError(run.report.port + QStringLiteral(": ") + message);
-        summary += summaryLine(run, format);
+        summary += summaryLine(run, style);
         if (severity(run.exitCode) > severity(worst))
             worst = run.exitCode;
     }

@@ -11,19 +11,35 @@
 // device session and every exchange happen on that thread) with the console
 // turned into the device's report (device_report.h). When all have finished,
 // each device's messages go to standard error as "zelvan-cli: PORT: message",
-// and its summary line to standard output, in the order of `ports`:
+// and its summary line to standard output, in the order of `ports`, followed
+// by whatever the run wrote for standard output:
 //
 //   Text:  PORT <tab> SERIAL <tab> RESULT <tab> STEP
-//   JSON:  {"port", "result", "failed_step", and once the device has identified
-//          itself "product_type", "model", "firmware", "component_id", "serial_no"}
+//   JSON:  {"port", "result", "failed_step", "serial_no" (null until the device
+//          has identified itself), the fields the run noted in its report's
+//          details}; with `wholeIdentity` instead of serial_no, once the device
+//          has identified itself, "product_type", "model", "firmware",
+//          "component_id", "serial_no"
 //
-// SERIAL is "-" until the device has identified itself. RESULT is "ok",
-// "mismatch" (the device holds something other than what was written) or
-// "failed". STEP is "-" on success, else where it stopped: "connect" (the port
-// did not open or the device did not identify itself), "write-block-N",
-// "write-record", "read-block-N", "read-record", "pause" or "verify".
+// SERIAL is "-" until the device has identified itself. RESULT is the
+// style's word for success ("ok") or a mismatch ("mismatch": the device
+// holds something other than what was written), or "failed". STEP is "-" on
+// success, else where it stopped: "connect" (the port did not open or the
+// device did not identify itself), "write-block-N", "write-record",
+// "read-block-N", "read-record", "pause", or the style's step for a mismatch
+// ("verify").
 //
 // Returns the worst of the devices' exit codes: a failure (1) over a mismatch
 // (4) over success (0).
 enum class SummaryFormat { Text, Json };
-int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, SummaryFormat format);
+
+struct SummaryStyle
+{
+    SummaryFormat format = SummaryFormat::Text;
+    QString okWord = QStringLiteral("ok");
+    QString mismatchWord = QStringLiteral("mismatch");
+    QString mismatchStep = QStringLiteral("verify");   // empty: no step
+    bool wholeIdentity = false;
+};
+
+int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, const SummaryStyle &style);

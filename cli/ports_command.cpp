@@ -47,9 +47,9 @@ QByteArray portsJson(const QList<PortDetails> &ports)
             {QStringLiteral("path"), port.path},
             {QStringLiteral("description"), orNull(port.description)},
             {QStringLiteral("manufacturer"), orNull(port.manufacturer)},
-            {QStringLiteral("serialNumber"), orNull(port.serialNumber)},
-            {QStringLiteral("vendorProduct"), orNull(port.vendorProduct)},
-            {QStringLiteral("byId"), QJsonArray::fromStringList(port.byIdLinks)},
+            {QStringLiteral("serial_number"), orNull(port.serialNumber)},
+            {QStringLiteral("vendor_product"), orNull(port.vendorProduct)},
+            {QStringLiteral("by_id"), QJsonArray::fromStringList(port.byIdLinks)},
         });
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("ports"), list}}).toJson(QJsonDocument::Indented);

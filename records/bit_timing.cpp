@@ -101,3 +101,9 @@ int bitRatePresetIndexOfRate(double bitRate)
     }
     return CustomBitRate;
 }
+
+QString bitRateText(double bitRate)
+{
+    return std::abs(bitRate - std::round(bitRate)) < 0.005 ? QString::number(qint64(std::round(bitRate)))
+                                                           : QString::number(bitRate, 'f', 2);
+}

@@ -64,6 +64,9 @@ struct BitTimingFields
 // Why the word cannot be a channel's bit timing, in one sentence; empty when it can.
 QString bitTimingProblem(quint32 word);
 
+// A bit rate in bit/s as people read it: "250000", "83333.33".
+QString bitRateText(double bitRate);
+
 // The sample point CAN in Automation recommends: 87.5 % up to 500 kbit/s,
 // 80 % up to 800 kbit/s, 75 % above.
 double recommendedSamplePoint(double bitRate);

@@ -37,17 +37,6 @@ QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
 QString hexId(quint32 id) { return QStringLiteral("0x") + identifierText(id); }
 QString groupName(int group) { return QStringLiteral("CH%1").arg(group + 1); }
 
-// The bits of a route byte that the matrix's check boxes own.
-uchar matrixBits(int group)
-{
-    uchar bits = 0;
-    for (const RouteBox &box : RouteBoxes) {
-        if (box.group == group)
-            bits |= box.bit;
-    }
-    return bits;
-}
-
 QString passThroughHex(const CanConfig &cfg, std::size_t offset, std::size_t size)
 {
     return QString::fromLatin1(
@@ -87,8 +76,7 @@ QJsonObject bitRatesObject(const CanConfig &cfg)
     QJsonObject rates;
     for (int ch = 0; ch < Channels; ++ch) {
         const quint32 word = cfg.bit_timing(ch);
-        const BitRatePreset *preset = bitRatePreset(bitRateIndexOf(word));
-        rates[groupName(ch)] = preset ? QString::fromLatin1(preset->name) : QStringLiteral("0x") + bitTimingText(word);
+        rates[groupName(ch)] = bitRateFileText(word);
     }
     return rates;
 }
@@ -172,14 +160,14 @@ QJsonObject opaqueObject(const CanConfig &cfg, const FilterLists &lists)
 
     QJsonObject extra;
     for (int g = 0; g < Channels; ++g) {
-        const uchar bits = cfg.route(g) & ~matrixBits(g);
+        const uchar bits = cfg.route(g) & ~routeMatrixBits(g);
         if (bits)
             extra[groupName(g)] = QString::asprintf("0x%02X", bits);
     }
     if (!extra.isEmpty())
         opaque["route_extra_bits"] = extra;
 
-    if (!sameLayout(cfg, withCanonicalLayout(cfg, lists.counts()))) {
+    if (hasOwnLayout(cfg, lists.counts())) {
         QJsonArray words;
         for (int i = 0; i < LayoutFields; ++i)
             words.append(hexWord(cfg.u32(CanConfig::SffStart + 4 * i)));
@@ -401,6 +389,7 @@ bool Decoder::device(const JsonField &f, DecodedConfigFile *out)
     const JsonField serialNo = o.optional("serial_no");
     if (!checkKeys(o))
         return false;
+    out->device = f.value.toObject();
     for (const JsonField &text : {componentId, firmware, model, productType, serialNo}) {
         QString ignored;
         if (text.present() && !readString(text, &ignored))
@@ -529,10 +518,10 @@ bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
             quint32 bits = 0;
             if (!readHex(groups[g], 0xFF, &bits))
                 return false;
-            if (bits & matrixBits(g))
+            if (bits & routeMatrixBits(g))
                 return fail(groups[g].path,
                             QStringLiteral("%1 holds bits of the route matrix (%2); list those channels under routes.%3")
-                                .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", matrixBits(g)),
+                                .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", routeMatrixBits(g)),
                                      groupName(g)));
             out->routeExtra[g] = uchar(bits);
         }
@@ -763,6 +752,17 @@ bool Decoder::decode(const QJsonObject &root, DecodedConfigFile *out)
     putBytes(&cfg, CanConfig::PassThroughB, parts.passThroughB);
     return true;
 }
+}
+
+QString bitRateFileText(quint32 word)
+{
+    const BitRatePreset *preset = bitRatePreset(bitRateIndexOf(word));
+    return preset ? QString::fromLatin1(preset->name) : QStringLiteral("0x") + bitTimingText(word);
+}
+
+bool hasOwnLayout(const CanConfig &cfg, const FilterCounts &counts)
+{
+    return !sameLayout(cfg, withCanonicalLayout(cfg, counts));
 }
 
 QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, const SysInfoRecord &sysinfo)

@@ -5,6 +5,7 @@
 #include "sysinfo_record.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -23,9 +24,19 @@ struct DecodedConfigFile
 {
     CanConfig cfg;
     FilterLists lists;
-    // Informative: the product type of the device the file was read from.
+    // Informative: the product type of the device the file was read from,
+    // and the whole device section as the file gives it (empty when absent).
     std::optional<quint32> productType;
+    QJsonObject device;
 };
+
+// A channel's bit rate as the file writes it: the preset's name ("250 Kbps")
+// or the bit-timing word in hex ("0x001C0005").
+QString bitRateFileText(quint32 word);
+
+// True when the record's five filter-layout words are not the ones the
+// tables of these sizes give; the file then carries them as opaque.layout_words.
+bool hasOwnLayout(const CanConfig &cfg, const FilterCounts &counts);
 
 // The file for a record, its filter lists as rebuilt from that record's layout,
 // and the device's identity (written as information only). The bytes the

@@ -14,3 +14,13 @@ const std::array<RouteBox, RouteBoxCount> RouteBoxes = {{
     {3, 1, 0x02, 0x05},
     {3, 2, 0x04, 0x03},
 }};
+
+uchar routeMatrixBits(int group)
+{
+    uchar bits = 0;
+    for (const RouteBox &box : RouteBoxes) {
+        if (box.group == group)
+            bits |= box.bit;
+    }
+    return bits;
+}

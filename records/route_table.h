@@ -19,6 +19,9 @@ struct RouteBox
 constexpr std::size_t RouteBoxCount = 12;
 extern const std::array<RouteBox, RouteBoxCount> RouteBoxes;
 
+// The bits of group `group`'s route byte that its check boxes own.
+uchar routeMatrixBits(int group);
+
 // The route byte after a box took this state.
 inline uchar applyRouteBox(uchar routeByte, const RouteBox &box, bool checked)
 {

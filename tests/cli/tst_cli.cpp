@@ -772,10 +772,10 @@ private slots:
         QTest::newRow("unknown option before the command") << QStringList{"--frobnicate", "info"}
                                                            << "Unknown option 'frobnicate'; try zelvan-cli --help";
         QTest::newRow("several ports for status") << QStringList{"status", "-p", "x", "-p", "y"}
-                                                  << "--port is given 2 times; only write and info serve several devices";
+                                                  << "--port is given 2 times; only write, info and diff serve several devices";
         QTest::newRow("several ports for read") << QStringList{"-p", "x", "read", "-p", "y"} << "--port is given 2 times";
         QTest::newRow("a port twice") << QStringList{"info", "-p", "x", "-p", "x"} << "a port is given twice";
-        QTest::newRow("json for write") << QStringList{"--json", "write", "-p", "x", "f"} << "write: Unknown option 'json'";
+        QTest::newRow("json for read") << QStringList{"--json", "read", "-p", "x", "f"} << "read: Unknown option 'json'";
         QTest::newRow("help of an unknown command") << QStringList{"help", "dump"} << "unknown command \"dump\"";
         QTest::newRow("bit-timing without word or rate") << QStringList{"bit-timing"} << "give a bit-timing word to decode";
         QTest::newRow("bit-timing word and rate") << QStringList{"bit-timing", "1C0003", "--bitrate", "250000"}

@@ -127,9 +127,9 @@ private slots:
         QStringList jsonNames;
         for (const QJsonValue &port : ports) {
             const QJsonObject object = port.toObject();
-            for (const char *key : {"name", "path", "description", "manufacturer", "serialNumber", "vendorProduct", "byId"})
+            for (const char *key : {"name", "path", "description", "manufacturer", "serial_number", "vendor_product", "by_id"})
                 QVERIFY2(object.contains(QLatin1String(key)), key);
-            QVERIFY(object.value(QStringLiteral("byId")).isArray());
+            QVERIFY(object.value(QStringLiteral("by_id")).isArray());
             jsonNames << object.value(QStringLiteral("name")).toString();
         }
         QCOMPARE(textNames, jsonNames);
