@@ -368,14 +368,14 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
     // Two names of one device (a link and its target) would have the tool lock
     // itself out of the port, and the device served twice at once.
     QHash<QString, QString> portOfDevice;
-    for (const QString &port : std::as_const(invocation.ports)) {
-        const QString device = resolveDevicePath(port);
+    for (const QString &given : std::as_const(invocation.ports)) {
+        const QString device = resolveDevicePath(given);
         const auto earlier = portOfDevice.constFind(device);
         if (earlier != portOfDevice.cend())
             return usageError(QStringLiteral("%1: --port %2 and --port %3 name the same device, %4")
-                                  .arg(name, *earlier, port, device)
+                                  .arg(name, *earlier, given, device)
                               + tryHelp);
-        portOfDevice.insert(device, port);
+        portOfDevice.insert(device, given);
     }
     invocation.port = invocation.ports.value(0);
     invocation.json = takesJson(entry.command) && parser.isSet(json);
