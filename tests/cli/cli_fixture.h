@@ -9,6 +9,7 @@
 
 #include <QMetaType>
 #include <QProcess>
+#include <QTest>
 
 struct CliRun
 {
@@ -44,6 +45,17 @@ inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
     process.write(input);
     process.closeWriteChannel();
     return finishCli(process);
+}
+
+// A refused command line: exit 2, nothing on standard output, and one line on
+// standard error that names the problem. Callers return when it failed.
+inline void verifyUsageError(const CliRun &run, const QString &message)
+{
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("zelvan-cli: "), run.err.constData());
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
 }
 
 inline const QStringList Upload = QStringList{"getcfg"} + SimDevice::numberedCommands("getcfs", 1, 16);

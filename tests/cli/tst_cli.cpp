@@ -798,10 +798,9 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         const CliRun run = runCli(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.out, QByteArray());
-        QVERIFY2(run.err.startsWith("zelvan-cli: "), run.err.constData());
-        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        verifyUsageError(run, message);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(run.err.contains("--help"), run.err.constData());
         QVERIFY2(!run.err.contains(".;"), run.err.constData());
     }

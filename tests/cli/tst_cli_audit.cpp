@@ -576,12 +576,7 @@ for case in json.load(open(sys.argv[1])):
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const CliRun run = runCli(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.out, QByteArray());
-        QVERIFY2(run.err.startsWith("zelvan-cli: "), run.err.constData());
-        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
-        QCOMPARE(run.err.count('\n'), 1);
+        verifyUsageError(runCli(arguments), message);
     }
 
     // `help COMMAND` for every command that --help lists, and the new
