@@ -1,4 +1,6 @@
 #include "command_line.h"
+#include "exit_codes.h"
+#include "help_text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,54 +13,54 @@ struct SubcommandEntry
     const char *name;
     Subcommand command;
     const char *description;
+    const char *summary;   // its line in zelvan-cli --help
 };
 
 const SubcommandEntry Subcommands[] = {
     {"info", Subcommand::Info,
      "Shows the device's product type, model, firmware version, component number and serial number; --json prints "
      "them as one JSON object. With --port given several times the devices are asked at once and each gets one "
-     "summary line (see zelvan-cli --help); with --json that line is a JSON object that also holds the identity."},
+     "summary line (see zelvan-cli --help); with --json that line is a JSON object that also holds the identity.",
+     "the device's identity"},
     {"read", Subcommand::Read,
      "Reads the device's whole configuration (bit rates, routes, filter tables and the bytes this program does not "
-     "interpret) into a configuration file; to standard output when FILE is left out or is -."},
+     "interpret) into a configuration file; to standard output when FILE is left out or is -.",
+     "the whole configuration into a configuration file"},
     {"write", Subcommand::Write,
      "Checks the configuration file, writes it into the device (the sixteen filter blocks, then the record), reads "
      "the device again and verifies that it holds what the file says. Nothing is sent for an invalid file. FILE - "
      "reads standard input. With --port given several times all the devices are written at once and each gets one "
-     "summary line (see zelvan-cli --help)."},
+     "summary line (see zelvan-cli --help).",
+     "a configuration file into the device, verified"},
     {"reset", Subcommand::Reset,
      "Restores the device's factory settings: 250 Kbps on every channel, every channel routed to the others, "
-     "acceptance filter off and empty filter tables; the pass-through bytes are kept. Needs --yes."},
+     "acceptance filter off and empty filter tables; the pass-through bytes are kept. Needs --yes.",
+     "the factory settings (needs --yes)"},
     {"status", Subcommand::Status,
      "Shows each channel's controller flags and error counters: RBS receive buffer status, DOS data overrun, TBS "
      "transmit buffer status, TCS transmission complete, RS receive status, TS transmit status, ES error status, "
      "BS bus status (1 set, 0 clear), RxERR and TxERR the receive and transmit error counters. --json prints each "
      "reading as one line of JSON with an ISO 8601 time: {\"time\", \"port\", \"channels\": [{\"channel\": \"CH1\", "
-     "\"RBS\": 0, ..., \"RxERR\": 0, \"TxERR\": 0}, ...]}, null where a short reply left a channel out."},
+     "\"RBS\": 0, ..., \"RxERR\": 0, \"TxERR\": 0}, ...]}, null where a short reply left a channel out.",
+     "each channel's controller flags and error counters"},
     {"ports", Subcommand::Ports,
      "Lists the serial ports present, to tell which one the device is on: name, path, description, manufacturer, "
-     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port."},
+     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port.",
+     "the serial ports present, with what the system tells about each"},
     {"bit-timing", Subcommand::BitTiming,
      "Decodes a channel's bit-timing word (as the Custom field shows it, e.g. 001C0003) at the 16 MHz CAN clock: "
      "bit rate, sample point, time quanta, prescaler, SJW, sampling and the matching preset; or says why the word "
      "cannot be valid. With --bitrate instead lists the words that reach a bit rate within 0.5 %, best first: "
      "smallest rate error, then nearest to the wanted sample point, then more time quanta per bit; \"exact\" marks "
      "the rate to the bit/s and the sample point to 0.1 %. The default sample point is the CAN in Automation "
-     "recommendation: 87.5 % up to 500 kbit/s, 80 % up to 800 kbit/s, 75 % above. Needs no device."},
+     "recommendation: 87.5 % up to 500 kbit/s, 80 % up to 800 kbit/s, 75 % above. Needs no device.",
+     "decode a bit-timing word, or find the words for a bit rate"},
 };
 
 const char ToolDescription[] =
-    "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a serial port.\n"
-    "\n"
-    "Commands (info, read, write, reset and status take --port PORT; zelvan-cli help COMMAND for more):\n"
-    "  info        the device's identity\n"
-    "  read        the whole configuration into a configuration file\n"
-    "  write       a configuration file into the device, verified\n"
-    "  reset       the factory settings (needs --yes)\n"
-    "  status      each channel's controller flags and error counters\n"
-    "  ports       the serial ports present, with what the system tells about each\n"
-    "  bit-timing  decode a bit-timing word, or find the words for a bit rate\n"
-    "  help        this text, or a command's\n"
+    "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a\n"
+    "serial port. The commands that talk to a device take --port PORT;\n"
+    "zelvan-cli help COMMAND tells a command's options.\n"
     "\n"
     "--port and --json may also come before the command: zelvan-cli -p ttyUSB0 info.\n"
     "\n"
@@ -71,15 +73,35 @@ const char ToolDescription[] =
     "is ok, mismatch (it holds something other than what was written) or failed;\n"
     "STEP is \"-\" or where it stopped: connect, write-block-N, write-record,\n"
     "read-block-N, read-record or verify. The exit code is the worst of the\n"
-    "devices': 1 if any failed, else 4 if any mismatched, else 0.\n"
-    "\n"
-    "Exit codes: 0 done; 1 port, device or transfer failure; 2 wrong command line\n"
-    "(also a bit-timing word that cannot be valid, or a bit rate no word reaches);\n"
-    "3 invalid configuration file (nothing sent); 4 the device holds something other\n"
-    "than what was written; 5 reset without --yes (nothing sent); 6 a local file\n"
-    "could not be read or written; 128 + n ended by signal n (130 SIGINT, 143 SIGTERM,\n"
-    "129 SIGHUP), with the port closed; a write so ended may leave a partial\n"
-    "configuration in the device.";
+    "devices': 1 if any failed, else 4 if any mismatched, else 0.";
+
+const char HelpWord[] = "help";
+
+// -h and --help; QCommandLineParser::addHelpOption() would add --help-all,
+// which only lists Qt's own options.
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Displays this help and exits."));
+}
+
+// What follows the options in zelvan-cli --help: every command of the table
+// and every exit status, so that the manual page can be made from it.
+QString toolHelpEpilogue()
+{
+    QList<std::pair<QString, QString>> commands;
+    for (const SubcommandEntry &entry : Subcommands)
+        commands.append({QLatin1String(entry.name), QLatin1String(entry.summary)});
+    commands.append({QLatin1String(HelpWord), QStringLiteral("this text, or a command's")});
+    QList<std::pair<QString, QString>> statuses;
+    for (const ExitCodeMeaning &status : ExitCodeMeanings) {
+        const QString code = status.code == ExitInterrupted ? QStringLiteral("%1+n").arg(int(status.code))
+                                                            : QString::number(status.code);
+        statuses.append({code, QLatin1String(status.meaning)});
+    }
+    return helpTable(QStringLiteral("Commands"), commands) + QLatin1Char('\n')
+        + helpTable(QStringLiteral("Exit status"), statuses);
+}
 
 ParsedCommandLine usageError(const QString &message)
 {
@@ -120,8 +142,9 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
 {
     const QString name = QLatin1String(entry.name);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QLatin1String(entry.description));
-    const QCommandLineOption help = parser.addHelpOption();
+    parser.setApplicationDescription(wrapHelpText(QLatin1String(entry.description)));
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
     const bool needsPort = entry.command != Subcommand::Ports && entry.command != Subcommand::BitTiming;
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port: a name such as ttyUSB0, or a path such as "
@@ -250,8 +273,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QString program = arguments.value(0, QStringLiteral("zelvan-cli"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(ToolDescription));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays the version and exits."));
+    parser.addOptions({help, version});
     // Options of the commands that may come before the command word; they are handed on to it.
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port, for the command that follows."),
@@ -261,8 +286,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     QStringList commandNames;
     for (const SubcommandEntry &entry : Subcommands)
         commandNames << QLatin1String(entry.name);
-    commandNames << QStringLiteral("help");
-    parser.addPositionalArgument(QStringLiteral("command"), commandNames.join(QStringLiteral(", ")) + '.',
+    commandNames << QLatin1String(HelpWord);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("command [command options]"));
     // Everything after the command word belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -270,8 +295,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return usageError(parserError(parser) + QStringLiteral("; try zelvan-cli --help"));
 
     const QStringList words = parser.positionalArguments();
+    const QString toolHelp = parser.helpText() + QLatin1Char('\n') + toolHelpEpilogue();
     if (parser.isSet(help))
-        return showText(parser.helpText());
+        return showText(toolHelp);
     if (parser.isSet(version))
         return showText(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion()));
@@ -279,9 +305,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("no command given; try zelvan-cli --help"));
 
     // "help COMMAND" is "COMMAND --help".
-    const bool helpWord = words.first() == QLatin1String("help");
+    const bool helpWord = words.first() == QLatin1String(HelpWord);
     if (helpWord && words.size() == 1)
-        return showText(parser.helpText());
+        return showText(toolHelp);
     if (helpWord && words.size() > 2)
         return usageError(QStringLiteral("help takes one command; try zelvan-cli help"));
     const QString command = helpWord ? words.at(1) : words.first();
