@@ -311,6 +311,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     if (helpWord && words.size() > 2)
         return usageError(QStringLiteral("help takes one command; try zelvan-cli help"));
     const QString command = helpWord ? words.at(1) : words.first();
+    if (helpWord && command == QLatin1String(HelpWord))
+        return showText(toolHelp);
     QStringList handedOn;
     for (const QString &value : parser.values(port))
         handedOn << QStringLiteral("--port") << value;
