@@ -13,7 +13,7 @@ struct SubcommandEntry
     const char *name;
     Subcommand command;
     const char *description;
-    const char *summary;   // its line in zelvan-cli --help
+    const char *summary;   // its line in the command list of zelvan-cli --help, which the manual page reads
 };
 
 const SubcommandEntry Subcommands[] = {
