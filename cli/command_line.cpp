@@ -1,6 +1,7 @@
 #include "command_line.h"
+#include "exit_codes.h"
+#include "help_text.h"
 #include "port_opener.h"
-
 #include "printable_text.h"
 
 #include <QCommandLineParser>
@@ -15,35 +16,42 @@ struct SubcommandEntry
     const char *name;
     Subcommand command;
     const char *description;
+    const char *summary;   // its line in the command list of zelvan-cli --help, which the manual page reads
 };
 
 const SubcommandEntry Subcommands[] = {
     {"info", Subcommand::Info,
      "Shows the device's product type, model, firmware version, component number and serial number; --json prints "
      "them as one JSON object. With --port given several times the devices are asked at once and each gets one "
-     "summary line (see zelvan-cli --help); with --json that line is a JSON object that also holds the identity."},
+     "summary line (see zelvan-cli --help); with --json that line is a JSON object that also holds the identity.",
+     "the device's identity"},
     {"read", Subcommand::Read,
      "Reads the device's whole configuration (bit rates, routes, filter tables and the bytes this program does not "
-     "interpret) into a configuration file; to standard output when FILE is left out or is -."},
+     "interpret) into a configuration file; to standard output when FILE is left out or is -.",
+     "the whole configuration into a configuration file"},
     {"write", Subcommand::Write,
      "Checks the configuration file, writes it into the device (the sixteen filter blocks, then the record), reads "
      "the device again and verifies that it holds what the file says. Nothing is sent for an invalid file. FILE - "
      "reads standard input. With --port given several times all the devices are written at once and each gets one "
      "summary line (see zelvan-cli --help); --json makes every device's line a JSON object: {\"port\", "
      "\"serial_no\", \"result\", \"failed_step\"}, serial_no and failed_step null when unknown or none. On a "
-     "terminal, a write to one device ends with a line saying what was written and verified, into which device."},
+     "terminal, a write to one device ends with a line saying what was written and verified, into which device.",
+     "a configuration file into the device, verified"},
     {"reset", Subcommand::Reset,
      "Restores the device's factory settings: 250 Kbps on every channel, every channel routed to the others, "
-     "acceptance filter off and empty filter tables; the pass-through bytes are kept. Needs --yes."},
+     "acceptance filter off and empty filter tables; the pass-through bytes are kept. Needs --yes.",
+     "the factory settings (needs --yes)"},
     {"status", Subcommand::Status,
      "Shows each channel's controller flags and error counters: RBS receive buffer status, DOS data overrun, TBS "
      "transmit buffer status, TCS transmission complete, RS receive status, TS transmit status, ES error status, "
      "BS bus status (1 set, 0 clear), RxERR and TxERR the receive and transmit error counters. --json prints each "
      "reading as one line of JSON with an ISO 8601 time: {\"time\", \"port\", \"channels\": [{\"channel\": \"CH1\", "
-     "\"RBS\": 0, ..., \"RxERR\": 0, \"TxERR\": 0}, ...]}, null where a short reply left a channel out."},
+     "\"RBS\": 0, ..., \"RxERR\": 0, \"TxERR\": 0}, ...]}, null where a short reply left a channel out.",
+     "each channel's controller flags and error counters"},
     {"ports", Subcommand::Ports,
      "Lists the serial ports present, to tell which one the device is on: name, path, description, manufacturer, "
-     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port."},
+     "serial number, USB vendor:product IDs and any /dev/serial/by-id link. Needs no --port.",
+     "the serial ports present, with what the system tells about each"},
     {"diff", Subcommand::Diff,
      "Compares devices with a configuration file without writing to them: only\n"
      "read commands are sent (identity, record, the sixteen filter blocks). With\n"
@@ -64,7 +72,8 @@ const SubcommandEntry Subcommands[] = {
      "\"file\", \"device\"}, ...]}, or for two files {\"file\", \"other_file\",\n"
      "\"result\", \"differences\"} with the second file's values under \"device\"; a\n"
      "value only one side holds is null on the other. Exit code: 0 all the same,\n"
-     "4 a difference, 1 a device failed (the worst wins), 3 an invalid file."},
+     "4 a difference, 1 a device failed (the worst wins), 3 an invalid file.",
+     "compare devices (or a second file) with a file, without writing"},
     {"show", Subcommand::Show,
      "Shows a configuration as a person reads it, from a configuration file or,\n"
      "with --port, from the device (only read commands are sent): the device\n"
@@ -72,31 +81,22 @@ const SubcommandEntry Subcommands[] = {
      "sample point), the route matrix as a table, the acceptance filter switch,\n"
      "how many of the 512 filter words the tables use, the four filter tables in\n"
      "their order with ranges as ranges, and the pass-through areas in hex.\n"
-     "FILE - reads standard input."},
+     "FILE - reads standard input.",
+     "a configuration file or a device's configuration, for reading"},
     {"bit-timing", Subcommand::BitTiming,
      "Decodes a channel's bit-timing word (as the Custom field shows it, e.g. 001C0003) at the 16 MHz CAN clock: "
      "bit rate, sample point, time quanta, prescaler, SJW, sampling and the matching preset; or says why the word "
      "cannot be valid. With --bitrate instead lists the words that reach a bit rate within 0.5 %, best first: "
      "smallest rate error, then nearest to the wanted sample point, then more time quanta per bit; \"exact\" marks "
      "the rate to the bit/s and the sample point to 0.1 %. The default sample point is the CAN in Automation "
-     "recommendation: 87.5 % up to 500 kbit/s, 80 % up to 800 kbit/s, 75 % above. Needs no device."},
+     "recommendation: 87.5 % up to 500 kbit/s, 80 % up to 800 kbit/s, 75 % above. Needs no device.",
+     "decode a bit-timing word, or find the words for a bit rate"},
 };
 
 const char ToolDescription[] =
-    "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a serial port.\n"
-    "\n"
-    "Commands (info, read, write, reset and status take --port PORT, diff and show\n"
-    "take it or files; zelvan-cli help COMMAND for more):\n"
-    "  info        the device's identity\n"
-    "  read        the whole configuration into a configuration file\n"
-    "  write       a configuration file into the device, verified\n"
-    "  reset       the factory settings (needs --yes)\n"
-    "  status      each channel's controller flags and error counters\n"
-    "  ports       the serial ports present, with what the system tells about each\n"
-    "  diff        compare devices (or a second file) with a file, without writing\n"
-    "  show        a configuration file or a device's configuration, for reading\n"
-    "  bit-timing  decode a bit-timing word, or find the words for a bit rate\n"
-    "  help        this text, or a command's\n"
+    "Reads, writes, resets and watches Zelvan CAN bridge/repeater devices over a\n"
+    "serial port. The commands that talk to a device take --port PORT (diff and\n"
+    "show take it or files); zelvan-cli help COMMAND tells a command's options.\n"
     "\n"
     "--port and --json may also come before the command: zelvan-cli -p ttyUSB0 info.\n"
     "\n"
@@ -110,15 +110,35 @@ const char ToolDescription[] =
     "for diff same, differs or failed. STEP is \"-\" or where it stopped: connect,\n"
     "write-block-N, write-record, read-block-N, read-record or verify. The exit\n"
     "code is the worst of the devices': 1 if any failed, else 4 if any mismatched\n"
-    "or differs, else 0. diff always prints these lines, also for one device.\n"
-    "\n"
-    "Exit codes: 0 done; 1 port, device or transfer failure; 2 wrong command line\n"
-    "(also a bit-timing word that cannot be valid, or a bit rate no word reaches);\n"
-    "3 invalid configuration file (nothing sent); 4 the device holds something other\n"
-    "than what was written, or diff found a difference; 5 reset without --yes\n"
-    "(nothing sent); 6 a local file could not be read or written; 128 + n ended by\n"
-    "signal n (130 SIGINT, 143 SIGTERM, 129 SIGHUP), with the port closed; a write\n"
-    "so ended may leave a partial configuration in the device.";
+    "or differs, else 0. diff always prints these lines, also for one device.";
+
+const char HelpWord[] = "help";
+
+// -h and --help; QCommandLineParser::addHelpOption() would add --help-all,
+// which only lists Qt's own options.
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Displays this help and exits."));
+}
+
+// What follows the options in zelvan-cli --help: every command of the table
+// and every exit status, so that the manual page can be made from it.
+QString toolHelpEpilogue()
+{
+    QList<std::pair<QString, QString>> commands;
+    for (const SubcommandEntry &entry : Subcommands)
+        commands.append({QLatin1String(entry.name), QLatin1String(entry.summary)});
+    commands.append({QLatin1String(HelpWord), QStringLiteral("this text, or a command's")});
+    QList<std::pair<QString, QString>> statuses;
+    for (const ExitCodeMeaning &status : ExitCodeMeanings) {
+        const QString code = status.code == ExitInterrupted ? QStringLiteral("%1+n").arg(int(status.code))
+                                                            : QString::number(status.code);
+        statuses.append({code, QLatin1String(status.meaning)});
+    }
+    return helpTable(QStringLiteral("Commands"), commands) + QLatin1Char('\n')
+        + helpTable(QStringLiteral("Exit status"), statuses);
+}
 
 ParsedCommandLine usageError(const QString &message)
 {
@@ -229,8 +249,9 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
 {
     const QString name = QLatin1String(entry.name);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QLatin1String(entry.description));
-    const QCommandLineOption help = parser.addHelpOption();
+    parser.setApplicationDescription(wrapHelpText(QLatin1String(entry.description)));
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
     const PortUse ports = portUse(entry.command);
     const bool servesSeveral = ports == PortUse::Several || ports == PortUse::SeveralOrFiles;
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
@@ -411,8 +432,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QString program = arguments.value(0, QStringLiteral("zelvan-cli"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(ToolDescription));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays the version and exits."));
+    parser.addOptions({help, version});
     // Options of the commands that may come before the command word; they are handed on to it.
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("The device's serial port, for the command that follows."),
@@ -422,8 +445,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     QStringList commandNames;
     for (const SubcommandEntry &entry : Subcommands)
         commandNames << QLatin1String(entry.name);
-    commandNames << QStringLiteral("help");
-    parser.addPositionalArgument(QStringLiteral("command"), commandNames.join(QStringLiteral(", ")) + '.',
+    commandNames << QLatin1String(HelpWord);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
                                  QStringLiteral("command [command options]"));
     // Everything after the command word belongs to the command.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -431,8 +454,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return usageError(parserError(parser) + QStringLiteral("; try zelvan-cli --help"));
 
     const QStringList words = parser.positionalArguments();
+    const QString toolHelp = parser.helpText() + QLatin1Char('\n') + toolHelpEpilogue();
     if (parser.isSet(help))
-        return showText(parser.helpText());
+        return showText(toolHelp);
     if (parser.isSet(version))
         return showText(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion()));
@@ -440,12 +464,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("no command given; try zelvan-cli --help"));
 
     // "help COMMAND" is "COMMAND --help".
-    const bool helpWord = words.first() == QLatin1String("help");
+    const bool helpWord = words.first() == QLatin1String(HelpWord);
+    if (helpWord && words.size() == 1)
+        return showText(toolHelp);
     if (helpWord && words.size() > 2)
         return usageError(QStringLiteral("help takes one command; try zelvan-cli help"));
-    if (helpWord && (words.size() == 1 || words.at(1) == QLatin1String("help")))
-        return showText(parser.helpText());
     const QString command = helpWord ? words.at(1) : words.first();
+    if (helpWord && command == QLatin1String(HelpWord))
+        return showText(toolHelp);
     QStringList handedOn;
     for (const QString &value : parser.values(port))
         handedOn << QStringLiteral("--port") << value;

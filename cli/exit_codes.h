@@ -14,3 +14,25 @@ enum ExitCode : int {
     // an interrupted write may have left a partial configuration in the device.
     ExitInterrupted = 128,
 };
+
+// The meaning of each exit status as --help prints it, and through it the
+// manual page. ExitInterrupted stands for 128 + the signal's number.
+struct ExitCodeMeaning
+{
+    ExitCode code;
+    const char *meaning;
+};
+
+inline constexpr ExitCodeMeaning ExitCodeMeanings[] = {
+    {ExitOk, "done"},
+    {ExitDeviceFailure, "port, device or transfer failure"},
+    {ExitUsage, "wrong command line (also a bit-timing word that cannot be valid, or a bit "
+                "rate no word reaches)"},
+    {ExitInvalidFile, "invalid configuration file (nothing sent)"},
+    {ExitVerifyMismatch, "the device holds something other than what was written, or diff found a "
+                       "difference"},
+    {ExitNotConfirmed, "reset without --yes (nothing sent)"},
+    {ExitFileError, "a local file could not be read or written"},
+    {ExitInterrupted, "ended by signal n (130 SIGINT, 143 SIGTERM, 129 SIGHUP), with the port "
+                      "closed; a write so ended may leave a partial configuration in the device"},
+};

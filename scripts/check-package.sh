@@ -125,6 +125,92 @@ for program in zelvan zelvan-cli; do
         sh -c 'LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | grep -qF "$2"' sh "$tree/usr/share/man/man1/$program.1.gz" "$dialout_advice"
 done
 
+# -- help texts and manual pages: complete, and within 80 columns
+run_by_name() { # PROGRAM [ARGUMENT...]: the unpacked program, called by its name without a display
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$tree/usr/bin:$PATH" "$@"
+}
+within_80_columns() { # COMMAND...: succeeds, and no line of its output is wider than 80 columns
+    local output
+    output=$("$@") || return 1
+    ! LC_ALL=C.UTF-8 grep -E '^.{81}' <<< "$output"
+}
+offers_no_help_all() { # PROGRAM: its --help does not list --help-all
+    ! run_by_name "$1" --help | grep -e --help-all
+}
+refuses() { # COMMAND...: fails
+    ! "$@"
+}
+page_text() { # PROGRAM: its unpacked manual page as an 80-column terminal shows it
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$tree/usr/share/man/man1/$1.1.gz" 2>/dev/null
+}
+section_of() { # FILE HEADING: the lines of the section under HEADING
+    awk -v heading="$2" '/^[^ ]/ { inside = $0 == heading; next } inside' "$1"
+}
+has_section() { # FILE HEADING
+    grep -qxF "$2" "$1"
+}
+help_table() { # HEADING: the first column of that table in zelvan-cli --help
+    run_by_name zelvan-cli --help | sed -n "/^$1:\$/,/^\$/s/^  \([^ ]\{1,\}\).*/\1/p"
+}
+commands_show_options() { # FILE: each command's part of COMMANDS names every option its help lists
+    local commands=$1 command option missing=0
+    for command in $(help_table Commands); do
+        [ "$command" = help ] && continue
+        # The command's subsection: from its heading to the next one.
+        awk -v command="$command" '/^   [^ ]/ { inside = $1 == command; next } inside' "$commands" > "$work/command"
+        if [ ! -s "$work/command" ]; then
+            echo "no subsection for $command"
+            missing=1
+            continue
+        fi
+        for option in $(run_by_name zelvan-cli help "$command" | sed -n 's/^  \(-[^ ]*, \)\{0,1\}\(--[^ ,]*\).*/\2/p'); do
+            [ "$option" = --help ] && continue
+            grep -qe "^       $option\\b" -e "^       -., $option\\b" "$work/command" || { echo "$command: $option missing"; missing=1; }
+        done
+    done
+    return $missing
+}
+exit_status_complete() { # FILE: EXIT STATUS holds each code of zelvan-cli --help's table
+    local code missing=0
+    for code in $(help_table 'Exit status'); do
+        grep -qE "^       ${code//+/\\+}( |\$)" "$1" || { echo "exit status $code missing"; missing=1; }
+    done
+    return $missing
+}
+
+for program in zelvan zelvan-cli zelvan-sim; do
+    check "$program --help fits 80 columns" within_80_columns run_by_name "$program" --help
+    check "$program --help offers no --help-all" offers_no_help_all "$program"
+done
+# The window would take --help-all for a port name and open.
+for program in zelvan-cli zelvan-sim; do
+    check "$program refuses --help-all" refuses run_by_name "$program" --help-all
+done
+commands=$(help_table Commands)
+check "zelvan-cli --help lists its commands" test -n "$commands"
+for command in $commands; do
+    check "zelvan-cli help $command fits 80 columns" within_80_columns run_by_name zelvan-cli help "$command"
+done
+
+for program in zelvan zelvan-cli zelvan-sim; do
+    page=$work/$program.txt
+    page_text "$program" > "$page"
+    sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES 'SEE ALSO')
+    [ "$program" = zelvan-cli ] && sections+=(COMMANDS 'EXIT STATUS')
+    for heading in "${sections[@]}"; do
+        check "the manual page of $program has $heading" has_section "$page" "$heading"
+    done
+    check "the manual page of $program fits 80 columns (MANWIDTH=80)" within_80_columns cat "$page"
+    section_of "$page" FILES > "$work/files-$program"
+    check "FILES of $program points to /usr/share/doc/zelvan/" grep -q /usr/share/doc/zelvan/ "$work/files-$program"
+done
+check "FILES of zelvan-cli names the lock directory" grep -q /var/lock/ "$work/files-zelvan-cli"
+check "FILES of zelvan names the lock directory" grep -q /var/lock/ "$work/files-zelvan"
+section_of "$work/zelvan-cli.txt" COMMANDS > "$work/commands"
+check "COMMANDS of zelvan-cli gives each command every option of its help" commands_show_options "$work/commands"
+section_of "$work/zelvan-cli.txt" 'EXIT STATUS' > "$work/exit-status"
+check "EXIT STATUS of zelvan-cli gives each code of its help" exit_status_complete "$work/exit-status"
+
 # -- bash completion, run against the unpacked zelvan-cli
 completion=$tree/usr/share/bash-completion/completions/zelvan-cli
 mkdir "$work/files-dir"

@@ -44,6 +44,12 @@ private slots:
             QVERIFY2(text->startsWith(QLatin1String("Usage: ")), qPrintable(*text));
             for (const char *word : {"--help", "--version", "[port...]", "ttyUSB0", "(product types 0x0107 and 0x0108)\n"})
                 QVERIFY2(text->contains(QLatin1String(word)), word);
+            QVERIFY2(!text->contains(QLatin1String("help-all")), qPrintable(*text));
+            // The usage line names the running program, here the test.
+            const QString help = QString(*text).replace(QCoreApplication::arguments().constFirst(),
+                                                        QStringLiteral("zelvan"));
+            for (const QString &line : help.split(QLatin1Char('\n')))
+                QVERIFY2(line.size() <= 80, qPrintable(line));
         } else {
             QCOMPARE(text.value_or(QString()), QStringLiteral("zelvan " ZELVAN_VERSION "\n"));
         }

@@ -791,6 +791,10 @@ private slots:
                                                  << "go with --bitrate";
         QTest::newRow("bit-timing with a port") << QStringList{"-p", "x", "bit-timing", "1C0003"}
                                                 << "bit-timing: Unknown option 'port'";
+        // Qt's --help-all would only add Qt's own options.
+        QTest::newRow("--help-all") << QStringList{"--help-all"} << "Unknown option 'help-all'";
+        QTest::newRow("a command's --help-all") << QStringList{"status", "--help-all"}
+                                                << "status: Unknown option 'help-all'";
     }
 
     void usageErrors()
@@ -810,7 +814,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("mentions");
         QTest::newRow("tool") << QStringList{"--help"}
-                              << QStringList{"info", "read", "write", "reset", "status", "Exit codes", "5 reset without --yes"};
+                              << QStringList{"info", "read", "write", "reset", "status", "Exit status:",
+                                             "reset without --yes (nothing sent)", "128+n  ended by signal n"};
         QTest::newRow("info") << QStringList{"info", "--help"} << QStringList{"info [options]", "--port"};
         QTest::newRow("read") << QStringList{"read", "-h"} << QStringList{"read [options] [file]", "--port", "standard output"};
         QTest::newRow("write") << QStringList{"write", "--help"} << QStringList{"write [options] file", "Nothing is sent"};
@@ -820,6 +825,7 @@ private slots:
         QTest::newRow("help") << QStringList{"help"}
                               << QStringList{"bit-timing", "-p ttyUSB0 info", "PORT  SERIAL  RESULT  STEP",
                                              "1 if any failed, else 4 if any mismatched"};
+        QTest::newRow("help of help") << QStringList{"help", "help"} << QStringList{"Commands:", "Exit status:"};
         QTest::newRow("help of a command") << QStringList{"help", "write"}
                                            << QStringList{"write [options] file", "several times"};
         QTest::newRow("bit-timing") << QStringList{"bit-timing", "--help"}
@@ -837,6 +843,55 @@ private slots:
         QVERIFY2(run.out.startsWith("Usage: "), run.out.constData());
         for (const QString &mention : mentions)
             QVERIFY2(run.out.contains(mention.toUtf8()), qPrintable(mention + " not in:\n" + run.out));
+    }
+
+    // What a terminal and help2man get, for the tool and each command it
+    // lists: every line within 80 columns once the program is called by its
+    // name, every command with its summary, no --help-all.
+    void helpTextsFit()
+    {
+        const auto helpOf = [](const QStringList &arguments) {
+            const CliRun run = runCli(arguments);
+            const QString text = QString::fromUtf8(run.out).replace(QStringLiteral(ZELVAN_CLI_PATH),
+                                                                   QStringLiteral("zelvan-cli"));
+            [&] {
+                QCOMPARE(run.exitCode, 0);
+                QCOMPARE(run.err, QByteArray());
+                for (const QString &line : text.split('\n'))
+                    QVERIFY2(line.size() <= 80, qPrintable(arguments.join(' ') + ": " + line));
+                QVERIFY2(!text.contains(QLatin1String("help-all")), qPrintable(text));
+            }();
+            return text;
+        };
+        const QString toolHelp = helpOf({"--help"});
+        if (QTest::currentTestFailed())
+            return;
+
+        // The "Commands:" table: "  name  summary", the summary continued on
+        // lines indented further.
+        const QStringList lines = toolHelp.split('\n');
+        const qsizetype heading = lines.indexOf(QStringLiteral("Commands:"));
+        QVERIFY2(heading >= 0, qPrintable(toolHelp));
+        static const QRegularExpression row(QStringLiteral("^  (\\S+)(  +\\S.*)?$"));
+        QStringList commands;
+        for (qsizetype i = heading + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
+            const QRegularExpressionMatch match = row.match(lines.at(i));
+            if (!match.hasMatch())
+                continue;
+            QVERIFY2(match.hasCaptured(2), qPrintable("no summary: " + lines.at(i)));
+            commands << match.captured(1);
+        }
+        for (const char *command : {"info", "read", "write", "reset", "status", "ports", "bit-timing", "help"})
+            QVERIFY2(commands.contains(QLatin1String(command)), command);
+
+        commands.removeOne(QStringLiteral("help"));
+        for (const QString &command : commands) {
+            const QString help = helpOf({"help", command});
+            QVERIFY2(help.startsWith("Usage: zelvan-cli " + command + ' '), qPrintable(help));
+            QCOMPARE(help, helpOf({command, "--help"}));
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void silentDevice_data()

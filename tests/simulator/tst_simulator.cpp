@@ -954,6 +954,39 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY(!QFileInfo(link).isSymLink());
     }
+
+    void programHelp_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::newRow("--help") << QStringLiteral("--help") << 0 << QStringLiteral("Usage: zelvan-sim [options]\n");
+        QTest::newRow("-h") << QStringLiteral("-h") << 0 << QStringLiteral("Usage: zelvan-sim [options]\n");
+        QTest::newRow("--version") << QStringLiteral("--version") << 0
+                                   << QStringLiteral("zelvan-sim " ZELVAN_VERSION "\n");
+        // Qt's --help-all would only add Qt's own options.
+        QTest::newRow("--help-all") << QStringLiteral("--help-all") << 1 << QString();
+    }
+
+    // What a terminal and help2man get: no line wider than 80 columns once
+    // the program is called by its name, and no --help-all.
+    void programHelp()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expectedStart);
+        QProcess program;
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), {option});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                   .replace(QStringLiteral(ZELVAN_SIM_PATH), QStringLiteral("zelvan-sim"));
+        QVERIFY2(output.startsWith(expectedStart), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("help-all")), qPrintable(output));
+        for (const QString &line : output.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimulator)

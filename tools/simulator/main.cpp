@@ -63,10 +63,13 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Simulated CAN bridge/repeater device on a pseudo-terminal. Prints the port to open, "
-        "then serves it until interrupted."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+        "Simulated CAN bridge/repeater device on a pseudo-terminal. Prints the port to\n"
+        "open, then serves it until interrupted."));
+    // Not addHelpOption(): its --help-all would only list Qt's own options.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help and exits."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays the version and exits."));
     const QCommandLineOption modelOption(QStringLiteral("model"),
         QStringLiteral("Product type: %1.").arg(productTypeChoices()),
         QStringLiteral("type"), productTypeLiteral(ProductFourChannel));
@@ -82,8 +85,17 @@ int main(int argc, char *argv[])
         QStringLiteral("path"));
     const QCommandLineOption pacedOption(QStringLiteral("paced"),
         QStringLiteral("Send and receive no faster than a 38400 bit/s line."));
-    parser.addOptions({modelOption, firmwareOption, componentOption, serialOption, linkOption, pacedOption});
+    parser.addOptions({helpOption, versionOption, modelOption, firmwareOption, componentOption, serialOption,
+                       linkOption, pacedOption});
     parser.process(app);
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("zelvan-sim %s\n", ZELVAN_VERSION);
+        return 0;
+    }
 
     quint32 model = 0;
     if (!parseNumber(parser.value(modelOption), &model) || !findProductModel(model))
