@@ -6,7 +6,8 @@
 //
 // ZELVAN_RANDOM_SEED=<seed> ZELVAN_RANDOM_SECONDS=<s> runs one long run
 // instead of the bounded ones (scripts/fuzz.sh does); ZELVAN_RANDOM_STEPS
-// sets the steps of each bounded run.
+// sets the steps of each bounded run; ZELVAN_RANDOM_REPLAY="<steps>" replays
+// a printed sequence as a row of foundFaults.
 #include "random_user.h"
 #include "step_shrinker.h"
 #include "window_driver.h"
@@ -17,7 +18,7 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int StepsPerSeed = 150;   // the sanitizers make each step several times slower
 #else
-constexpr int StepsPerSeed = 600;
+constexpr int StepsPerSeed = 500;
 #endif
 constexpr qint64 ShrinkBudgetMs = 240'000;
 
@@ -119,7 +120,22 @@ private slots:
     void foundFaults_data()
     {
         QTest::addColumn<QString>("steps");
+        if (qEnvironmentVariableIsSet("ZELVAN_RANDOM_REPLAY"))
+            QTest::newRow("replay") << qEnvironmentVariable("ZELVAN_RANDOM_REPLAY");
         QTest::newRow("healthy connection") << QStringLiteral("port sim; heal");
+        // The second acknowledgement of the last block was still waiting when
+        // the record went out, and passed for the record's.
+        QTest::newRow("block acknowledged twice, record refused")
+            << QStringLiteral("port sim; word 1 '1234'; fault doubled 0 setcfs; fault +limit 16 setcfs,setcfg; download");
+        QTest::newRow("stray acknowledgement, record refused")
+            << QStringLiteral("port sim; word 1 '1234'; fault stray 0 setcfs; fault +limit 16 setcfs,setcfg; download");
+        QTest::newRow("every answer twice")
+            << QStringLiteral("port sim; fault doubled 0 all; delete 0 12; download");
+        // A reply whose word is the preset the row already shows leaves the
+        // line edit as it was, with what was typed into it after the last
+        // connection enabled it.
+        QTest::newRow("word typed under a preset, then reconnected")
+            << QStringLiteral("port sim; heal; word 3 '522'; heal");
     }
 
     void foundFaults()

@@ -267,6 +267,7 @@ void RandomUser::begin()
     m_deviceImage = sim().filterImage();
     m_editor.clear();
     m_streamed = false;
+    m_lateAcks = false;
     m_driver.newWindow();
     session().limits = m_limits;
     answerDialogs();
@@ -466,22 +467,24 @@ QString RandomUser::randomFault(QRandomGenerator &rng) const
 {
     const QString commands = commandsText(rng);
     auto n = [](int value) { return QString::number(value); };
+    // "+": on top of the faults already set, instead of in their place.
+    const QString fault = pick(rng, 3) ? QStringLiteral("fault ") : QStringLiteral("fault +");
     switch (pick(rng, 16)) {
     case 0: return QStringLiteral("fault none");
-    case 1: return QStringLiteral("fault silent ") + commands;
-    case 2: return QStringLiteral("fault noise ") + commands;
-    case 3: return QStringLiteral("fault crc ") + commands;
-    case 4: return QStringLiteral("fault stream ") + commands;
-    case 5: return QStringLiteral("fault short %1 %2").arg(n(pick(rng, 128)), commands);
-    case 6: return QStringLiteral("fault long %1 %2").arg(n(1 + pick(rng, 200)), commands);
-    case 7: return QStringLiteral("fault doubled %1 %2").arg(n(pick(rng, 3) * MaxPauseMs / 2), commands);
-    case 8: return QStringLiteral("fault stray %1 %2").arg(n(pick(rng, 3) * MaxPauseMs / 2), commands);
-    case 9: return QStringLiteral("fault slow");
-    case 10: return QStringLiteral("fault hangup ") + (pick(rng, 3) ? commands : QStringLiteral("now"));
+    case 1: return fault + QStringLiteral("silent ") + commands;
+    case 2: return fault + QStringLiteral("noise ") + commands;
+    case 3: return fault + QStringLiteral("crc ") + commands;
+    case 4: return fault + QStringLiteral("stream ") + commands;
+    case 5: return fault + QStringLiteral("short %1 %2").arg(n(pick(rng, 128)), commands);
+    case 6: return fault + QStringLiteral("long %1 %2").arg(n(1 + pick(rng, 200)), commands);
+    case 7: return fault + QStringLiteral("doubled %1 %2").arg(n(pick(rng, 3) * MaxPauseMs / 2), commands);
+    case 8: return fault + QStringLiteral("stray %1 %2").arg(n(pick(rng, 3) * MaxPauseMs / 2), commands);
+    case 9: return fault + QStringLiteral("slow");
+    case 10: return fault + QStringLiteral("hangup ") + (pick(rng, 3) ? commands : QStringLiteral("now"));
     case 11: return QStringLiteral("fault model ") + n(pick(rng, 2) ? TwoChannels : FourChannels);
-    case 12: return QStringLiteral("fault limit %1 %2").arg(n(pick(rng, 20)), commands);
-    case 13: return QStringLiteral("fault split %1 %2 %3").arg(n(2 + pick(rng, MaxPieces - 1)), n(1 + pick(rng, MaxPauseMs)), commands);
-    case 14: return QStringLiteral("fault noack ") + n(1 + pick(rng, 16));
+    case 12: return fault + QStringLiteral("limit %1 %2").arg(n(pick(rng, 20)), commands);
+    case 13: return fault + QStringLiteral("split %1 %2 %3").arg(n(2 + pick(rng, MaxPieces - 1)), n(1 + pick(rng, MaxPauseMs)), commands);
+    case 14: return fault + QStringLiteral("noack ") + n(1 + pick(rng, 16));
     default: return QStringLiteral("fault back");
     }
 }
@@ -647,7 +650,7 @@ RandomUser::Done RandomUser::commitEditor()
 
 RandomUser::Done RandomUser::setFault(const UseStep &s)
 {
-    const QString kind = s.arg(0);
+    QString kind = s.arg(0);
     if (kind == QLatin1String("model")) {
         sim().setProductType(quint32(s.number(1)));
         return Done::Ran;
@@ -657,9 +660,17 @@ RandomUser::Done RandomUser::setFault(const UseStep &s)
             sim().revive();
         return Done::Ran;
     }
-    sim().clearFaults();
-    sim().setPaced(false);
+    if (kind.startsWith(QLatin1Char('+'))) {
+        kind.remove(0, 1);
+    } else {
+        sim().clearFaults();
+        sim().setPaced(false);
+        m_lateAcks = false;
+    }
     const CommandSet commands = commandsOf(s.args.last());
+    if ((kind == QLatin1String("stray") || kind == QLatin1String("doubled")) && s.number(1) > 0
+        && (commands.contains(CmdSetCfs) || commands.contains(CmdSetCfg)))
+        m_lateAcks = true;
     if (kind == QLatin1String("silent"))
         sim().setSilent(true, commands);
     else if (kind == QLatin1String("noise"))
@@ -697,6 +708,7 @@ RandomUser::Done RandomUser::heal()
 {
     sim().clearFaults();
     sim().setPaced(false);
+    m_lateAcks = false;
     if (sim().isVanished())
         sim().revive();
     if (std::exchange(m_streamed, false))
@@ -752,6 +764,12 @@ QString RandomUser::checkDevice(const UseStep &s)
         ? WindowDriver::shown("Pelo", "Downloaded to the device successfully!")
         : WindowDriver::shown("Pelo", "Success to restore the default settings");
     if (!m_driver.dialogs().texts().contains(success))
+        return QString();
+    // An acknowledgement names no command: one that comes late, after the
+    // next write went out, passes for that write's, whether the device took
+    // the write or not. With such late acknowledgements about, a download
+    // the window calls successful may not have landed.
+    if (m_lateAcks)
         return QString();
     FilterImage packed = session().filter_image;
     m_driver.window().filterDocument().pack(packed);

@@ -105,6 +105,7 @@ private:
     QByteArray m_deviceImage;
     QPointer<QWidget> m_editor;
     bool m_streamed = false;
+    bool m_lateAcks = false;   // a write's answer is followed by another after a pause
     int m_openBoxesAtOnce = 0;
 
     int m_stepsDone = 0;
