@@ -179,6 +179,9 @@ CommandSet commandsOf(const QString &text)
 // silence limit, so that a split or slow reply still counts as an answer.
 constexpr int MaxPauseMs = 60;
 constexpr int MaxPieces = 3;
+// How long after a download or reset step a write it sent may still land:
+// the line time of one frame on the slow line, with room for a busy machine.
+constexpr qint64 LateWriteMs = 1000;
 
 // The whole frame of the longest command and of the longest reply, on the
 // line at 38400 bit/s, with the line's 10 bits a byte.
@@ -268,6 +271,7 @@ void RandomUser::begin()
     m_editor.clear();
     m_streamed = false;
     m_lateAcks = false;
+    m_sinceWrites.invalidate();
     m_driver.newWindow();
     session().limits = m_limits;
     answerDialogs();
@@ -498,6 +502,10 @@ RandomUser::Done RandomUser::act(const UseStep &s)
         auto *button = widget<QAbstractButton>(name);
         if (!enabled(button))
             return Done::Skipped;
+        // A mouse press gives the button the focus first, which commits an
+        // open cell editor before the button acts.
+        if (button->focusPolicy() & Qt::ClickFocus)
+            button->setFocus(Qt::MouseFocusReason);
         button->click();
         return Done::Ran;
     };
@@ -752,14 +760,25 @@ QString RandomUser::checkDevice(const UseStep &s)
     const QByteArray image = sim().filterImage();
     const bool writes = s.name == QLatin1String("download") || s.name == QLatin1String("reset");
     if (!writes) {
-        if (config != m_deviceConfig)
+        // A write the window stopped waiting for may still land, shortly and
+        // as it was sent.
+        const bool late = m_sinceWrites.isValid() && m_sinceWrites.elapsed() < LateWriteMs;
+        if (config != m_deviceConfig && !(late && config == m_sentConfig))
             return QStringLiteral("device changed: its record changed without a download");
-        if (image != m_deviceImage)
-            return QStringLiteral("device changed: its filter image changed without a download");
+        for (int at = 0; at < image.size(); at += FilterBlockSize) {
+            const QByteArray block = image.mid(at, FilterBlockSize);
+            if (block != m_deviceImage.mid(at, FilterBlockSize) && !(late && block == m_sentImage.mid(at, FilterBlockSize)))
+                return QStringLiteral("device changed: filter block %1 changed without a download").arg(1 + at / FilterBlockSize);
+        }
+        m_deviceConfig = config;
+        m_deviceImage = image;
         return QString();
     }
     m_deviceConfig = config;
     m_deviceImage = image;
+    m_sentConfig = session().CANcfg.toByteArray();
+    m_sentImage = session().filter_image.toByteArray();
+    m_sinceWrites.start();
     const QString success = s.name == QLatin1String("download")
         ? WindowDriver::shown("Pelo", "Downloaded to the device successfully!")
         : WindowDriver::shown("Pelo", "Success to restore the default settings");

@@ -103,6 +103,11 @@ private:
 
     QByteArray m_deviceConfig;
     QByteArray m_deviceImage;
+    // What the last download or reset sent, which may land after the step
+    // that sent it gave up waiting.
+    QByteArray m_sentConfig;
+    QByteArray m_sentImage;
+    QElapsedTimer m_sinceWrites;
     QPointer<QWidget> m_editor;
     bool m_streamed = false;
     bool m_lateAcks = false;   // a write's answer is followed by another after a pause
