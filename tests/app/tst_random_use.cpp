@@ -16,7 +16,7 @@
 
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int StepsPerSeed = 150;   // the sanitizers make each step several times slower
+constexpr int StepsPerSeed = 300;   // the sanitizers make each step about twice as slow
 #else
 constexpr int StepsPerSeed = 500;
 #endif
