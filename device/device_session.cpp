@@ -218,6 +218,11 @@ bool DeviceSession::exchange(const std::function<void(RsDev &)> &send)
         m_unexpected = takeBytesUntilQuiet();
         return fail(Failure::StrayBytes);
     }
+    // Bytes that came before the command goes out answer an earlier one (a
+    // reply or acknowledgement sent twice); left waiting, they would pass for
+    // this command's answer.
+    if (dev->isOpen())
+        dev->clear(QSerialPort::Input);
     send(*dev);
     return receive();
 }

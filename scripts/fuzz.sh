@@ -2,8 +2,25 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (default 60 s each, or the seconds given). Fails on any crash, leak or
 # sanitizer report. New inputs go to a scratch corpus, not into the repo.
+#
+#   scripts/fuzz.sh --window SEED [SECONDS]
+# instead runs the main window under random use for SECONDS (default 600)
+# from SEED, in the sanitizer build (or ZELVAN_WINDOW_BUILD). A broken rule
+# prints the seed and the shortest sequence of steps that still breaks it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" = --window ]; then
+    seed=${2:?"usage: $0 --window SEED [SECONDS]"}
+    seconds=${3:-600}
+    build=${ZELVAN_WINDOW_BUILD:-"$root/build-asan"}
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_SANITIZE=ON >/dev/null
+    cmake --build "$build" --parallel --target tst_random_use
+    cd "$build"
+    exec env QT_QPA_PLATFORM=offscreen ZELVAN_RANDOM_SEED="$seed" ZELVAN_RANDOM_SECONDS="$seconds" \
+        ./tests/app/tst_random_use seededRuns
+fi
+
 seconds=${1:-60}
 build=${ZELVAN_FUZZ_BUILD:-"$root/build-fuzz"}
 
