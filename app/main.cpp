@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pelo.h"
 #include "program_options.h"
 #include "startup.h"

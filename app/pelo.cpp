@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pelo.h"
 #include "bit_rate_page.h"
 #include "busy_indicator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zelvan-cli: a device's configuration from a shell: identity, read into a
 // file, write a file back, factory reset, controller status.
 #include "command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "port_messages.h"
 
 QString openFailureMessage(const PortOpenFailure &failure, const QString &port)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "transfer_text.h"
 
 #include "printable_text.h"

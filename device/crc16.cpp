@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "crc16.h"
 
 quint16 crc16(const uchar *data, size_t len)

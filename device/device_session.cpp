@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "device_session.h"
 #include "reply_frame.h"
 #include "stop_signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rsdev.h"
 #include "port_lock.h"
 

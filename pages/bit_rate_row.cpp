@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bit_rate_row.h"
 #include "bit_rate_presets.h"
 

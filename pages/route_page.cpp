@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "route_page.h"
 #include "product_model.h"
 

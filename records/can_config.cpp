@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "can_config.h"
 
 void CanConfig::encodeLayout(const FilterCounts &c)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "filter_image.h"
 
 bool FilterImage::storeBlock(int block, const QByteArray &payload)

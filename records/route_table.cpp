@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "route_table.h"
 
 const std::array<RouteBox, RouteBoxCount> RouteBoxes = {{

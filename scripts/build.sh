@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Configures and builds into build/ (or the directory given) with CMake's
 # default generator, as a plain "cmake -B build" does; a folder configured
 # before keeps its generator. Further arguments go to the configure step;

@@ -83,6 +83,12 @@ sed 's/^/     /' "$build/package/lintian.txt"
 check "lintian --pedantic -I reports no tag" test ! -s "$build/package/lintian.txt"
 
 # -- licence and hardening
+spdx_missing() { # the sources, scripts and build files without their licence line
+    git -C "$root" ls-files -- '*.cpp' '*.h' '*.cmake' '*.sh' '*CMakeLists.txt' '*.ui' '*.h2m' .ci/run 'packaging/bash-completion/*' |
+        while read -r file; do head -n 3 "$root/$file" | grep -q "SPDX-License-Identifier: Apache-2.0" || echo "$file"; done
+}
+check "every source, script and build file starts with SPDX-License-Identifier: Apache-2.0" \
+    sh -c '[ -z "$1" ] || { echo "$1"; exit 1; }' sh "$(spdx_missing)"
 check "the copyright file is machine-readable and says Apache-2.0" \
     sh -c 'head -n 1 "$1" | grep -q copyright-format/1.0 && grep -qx "License: Apache-2.0" "$1"' sh "$tree/usr/share/doc/zelvan/copyright"
 check "the metainfo says project_license Apache-2.0" grep -q "<project_license>Apache-2.0</project_license>" "$metainfo"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (default 60 s each, or the seconds given). Fails on any crash, leak or
 # sanitizer report. New inputs go to a scratch corpus, not into the repo.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian 12 packages that are missing. With "run": only what
 # building and running the programs needs (scripts/run.sh). Without: also
 # what the tests, the sanitizer and fuzz builds and the package need.

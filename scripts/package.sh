@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package into build/package/ (or DIR/package/ for the
 # build directory given), reusing the build tree, and the screenshot its
 # AppStream metainfo names, into build/packaging/screenshots/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing for building and running, builds the window, the
 # simulator and zelvan-cli, starts a simulated device and opens the program
 # with the device listed as a port. Extra arguments go to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Re-render every Resources/*.svg to the PNG of the same base name, and the
 # window icon in the sizes the package installs.
 # Menu icons are 32x32 px; the window icon (icon.svg) is 64x64 px.

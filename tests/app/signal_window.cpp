@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's window, started as main() starts it, that chooses the port
 // given as its first argument as soon as its event loop runs: a real process
 // for tests to send signals to while it talks to the device.

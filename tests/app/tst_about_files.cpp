@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The About box and the Import and Export commands, which never talk to the device.
 #include "sim_device.h"
 #include "window_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compiled Chinese and English catalogs, entry by entry.
 #include <QTranslator>
 #include <QtTest>

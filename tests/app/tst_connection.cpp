@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Choosing a port: identification, the look of the window, and the failures.
 #include "sim_device.h"
 #include "window_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A device or cable that misbehaves in the middle of an exchange: the window
 // reports the failure within the silence limit, keeps only what the device
 // validly sent, and talks to the device again once it is back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Editing the acceptance filter tables: the cell rules, add and delete, the
 // filter switch, the cell editors, and a round trip through the device.
 #include "sim_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Switching the interface language: the texts, the marker, what a switch
 // resets in the window and what it leaves alone.
 #include "can_config.h"

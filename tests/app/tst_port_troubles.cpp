@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serial port in the window as it goes on a real machine: why a port does
 // not open, a device unplugged while connected, and ports the user can
 // recognise in the list.

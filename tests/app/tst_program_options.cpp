@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window program's --help and --version, and every other argument left
 // for the port list.
 #include "program_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The busy indicator of the blocking transfers: painted at every exchange
 // while the event loop does not run, and gone afterwards whatever the outcome.
 #include "sim_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SIGINT, SIGTERM and SIGHUP sent to the running window in the middle of a
 // transfer: it closes the port and releases its lock before it exits, and
 // leaves the device as it was.

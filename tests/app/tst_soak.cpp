@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many refreshes and transfers with faults mixed in: the window keeps working,
 // every successful download lands byte for byte, and nothing accumulates.
 #include "sim_device.h"

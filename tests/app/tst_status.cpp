@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Status page: each channel's controller flags and error counters, read on
 // Refresh and on the ticks of the refresh timer, and what a bad answer leaves.
 #include "sim_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the configuration on connection, Upload, Download and the factory
 // reset, against the simulated device.
 #include "can_config.h"

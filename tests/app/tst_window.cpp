@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window as the constructor leaves it: actions, menus, the no-device
 // look of reset_ui, and what repeated resets must not accumulate.
 #include "delegate.h"

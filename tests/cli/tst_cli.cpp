@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zelvan-cli executable as a script runs it, against simulated devices on
 // pseudo-terminals through the real serial stack: what it prints, where, and
 // with which exit code, and what the devices hold and received afterwards.

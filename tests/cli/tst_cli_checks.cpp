@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zelvan-cli takes nothing from a file or a device on trust: files that do not
 // match field by field, or that JSON readers could take in more than one way,
 // are refused before a byte goes out; replies of the wrong length, doubled

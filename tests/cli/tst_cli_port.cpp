@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zelvan-cli and the serial port on a real machine, run as a script runs it:
 // the ports it lists, why a port does not open (also as another user), a
 // device unplugged while watched, and signals in the middle of a transfer or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration file: what a device's configuration looks like in it, that
 // nothing is lost between a device and its file, and that every invalid file is
 // refused with the offending field named. The schema in docs/ is checked to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening a port on a real machine: every name of one device is one device,
 // each reason a port does not open is told apart, and a device that goes
 // away while open is let go at once instead of being polled forever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frame building and reply checking, without a port.
 #include "command.h"
 #include "crc16.h"

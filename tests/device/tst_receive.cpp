@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reply wait against the simulated device, through the real serial stack.
 #include "device_session.h"
 #include "sim_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checks the widget tree of the main window form: names, classes, parents,
 // texts, geometry and design-time state. The checks only look objects up by
 // name in the window they are given, so they run on any QMainWindow that was

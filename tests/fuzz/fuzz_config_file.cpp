@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration-file decoder on any text. A file it accepts, packed as
 // `write` packs it and read back as `read` reads it, decodes to the same
 // record and the same filter memory; a file it refuses gets a reason of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any sequence of list edits, then packing: the counts stay inside the image,
 // ranges of even length stay whole, and the packed image holds the same entries.
 #include "can_config.h"

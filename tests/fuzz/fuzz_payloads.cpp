@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // System-information, configuration and status payloads of any length.
 #include "can_config.h"
 #include "product_model.h"

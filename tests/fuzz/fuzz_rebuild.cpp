@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The filter tables rebuilt from any 128-byte record and 2048-byte image: any
 // layout fields, any filter mode. Whatever fits is read back whole after packing.
 #include "can_config.h"

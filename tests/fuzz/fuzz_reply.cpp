@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes, cut into any pieces, as the reply to each command: the frame
 // check and the reply dispatch never cross a record, the image or the buffer,
 // and a filter block lands only where it was asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bit-timing word at the 16 MHz CAN clock: decoding, what makes a word
 // invalid, the search for a bit rate, and the fourteen presets against both.
 #include "bit_rate_presets.h"

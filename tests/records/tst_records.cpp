@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Byte layouts and codecs of the device records and the filter image.
 #include "bit_rate_presets.h"
 #include "can_config.h"

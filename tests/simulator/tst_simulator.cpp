@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated device seen from the program's end of the line: plain
 // descriptors on the pty slave, frames from frames::, bytes checked as they
 // arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The yardstick for start-up time and memory: an empty Qt main window built
 // with the same flags as the program, or with one label when a text is given
 // (the least any window that shows text pays for fonts). Prints

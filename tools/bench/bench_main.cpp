@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the device transfers of the program against the simulated device,
 // paced like a 38400 bit/s line and unpaced, zelvan-cli writing many paced
 // devices at once against writing one, and the program's start-up time and

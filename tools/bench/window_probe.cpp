@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starts the program's main window as main() does, reports when it is shown,
 // connects to the port given and reports the peak memory after the connection.
 #include "pelo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Renders the main window, connected to a simulated device, into one PNG per
 // page: a quick look at the program without a display.
 #include "pelo.h"

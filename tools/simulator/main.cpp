@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zelvan-sim: a simulated bridge/repeater device on a pseudo-terminal.
 // Prints the port to open as its first line and runs until SIGINT, SIGTERM or
 // SIGHUP, which close the pty and remove the --link symlink.
