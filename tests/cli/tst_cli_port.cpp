@@ -441,14 +441,7 @@ private slots:
         QVERIFY(!QFile::exists(serialLockFilePath(sim->slavePath())));
     }
 
-    void readStopsWhileItsReaderStalls_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
-        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
-        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
-    }
+    void readStopsWhileItsReaderStalls_data() { writeInterrupted_data(); }
 
     // `read -` into a reader that takes one page and then nothing: the port is
     // free for another program while the output waits, and a signal ends the wait.

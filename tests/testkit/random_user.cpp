@@ -555,18 +555,17 @@ RandomUser::Done RandomUser::act(const UseStep &s)
             table->setCurrentCell(s.number(1) % table->rowCount(), 0);
         return click(add ? "btn_addFilter" : "btn_delFilter");
     }
-    if (s.name == QLatin1String("download"))
-        return click("btn_download");
-    if (s.name == QLatin1String("upload"))
-        return click("btn_upload");
+    // Steps that are one press of a button.
+    static const struct { const char *step, *button; } Presses[] = {
+        {"download", "btn_download"}, {"upload", "btn_upload"},       {"refresh", "btn_refresh"},
+        {"auto", "btn_autofresh"},    {"stop", "btn_stopfresh"},
+    };
+    for (const auto &press : Presses) {
+        if (s.name == QLatin1String(press.step))
+            return click(press.button);
+    }
     if (s.name == QLatin1String("reset"))
         return trigger("defaultAct");
-    if (s.name == QLatin1String("refresh"))
-        return click("btn_refresh");
-    if (s.name == QLatin1String("auto"))
-        return click("btn_autofresh");
-    if (s.name == QLatin1String("stop"))
-        return click("btn_stopfresh");
     if (s.name == QLatin1String("tick")) {
         QTimer *timer = m_driver.window().refreshTimer();
         if (!timer->isActive())
