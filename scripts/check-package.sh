@@ -42,7 +42,8 @@ done
 for program in zelvan zelvan-cli zelvan-sim; do
     check "holds the bash completion of $program" test -e "$tree/usr/share/bash-completion/completions/$program"
 done
-for doc in copyright changelog.gz README.md config-file.md config-file.schema.json; do
+for doc in copyright changelog.gz README.md config-file.md $(cd "$root/docs" && ls ./*.schema.json); do
+    doc=${doc#./}
     check "holds usr/share/doc/zelvan/$doc" has "usr/share/doc/zelvan/$doc"
 done
 
