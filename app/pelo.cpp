@@ -10,6 +10,7 @@
 #include "product_model.h"
 #include "route_page.h"
 #include "status_page.h"
+#include "transfer_step_names.h"
 #include "ui_pelo.h"
 
 #include <QCheckBox>
@@ -19,9 +20,17 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <string_view>
+
 namespace {
 const char *const ZhCatalog = ":/Pelo/translation/zelvan_zh.qm";
 const char *const EnCatalog = ":/Pelo/translation/zelvan_en.qm";
+
+// The About box's version line is a catalog entry with the number in it; the
+// build stops when the project version moves on without it.
+constexpr const char AboutVersionLine[] = QT_TRANSLATE_NOOP("Pelo", "%1 1.0.1\n");
+static_assert(std::string_view(AboutVersionLine) == "%1 " ZELVAN_VERSION "\n",
+              "the About box's version line and its catalog entries must follow the project version");
 }
 
 Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
@@ -277,14 +286,7 @@ void Pelo::change_routetable()
 
 QString Pelo::stepText(const TransferStep &step) const
 {
-    switch (step.kind) {
-    case TransferStep::ReadConfig: return tr("Reading configuration");
-    case TransferStep::ReadBlock: return tr("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteBlock: return tr("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteConfig: return tr("Writing configuration");
-    case TransferStep::Pause: return tr("Waiting for the device to apply the settings");
-    }
-    return QString();
+    return transferStepText(tr(transferStepName(step).window), step);
 }
 
 QString Pelo::failureText(const TransferStep &step) const
@@ -465,7 +467,7 @@ void Pelo::changeEvent(QEvent *event)
 void Pelo::about()
 {
     QString text;
-    text += tr("%1 1.0.1\n").arg(tr("Version"));
+    text += tr(AboutVersionLine).arg(tr("Version"));
     text += tr("%1 (C)2012 ").arg(tr("Copyright"));
     text += tr("%1\n").arg(tr("Example Bridge Devices Ltd."));
     text += tr("%1\n\n").arg(tr("All rights reserved"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "stop_signals.h"
+
 // What zelvan-cli's exit status tells a script.
 enum ExitCode : int {
     ExitOk = 0,
@@ -10,14 +12,15 @@ enum ExitCode : int {
     ExitVerifyMismatch = 4,   // the device acknowledged the write but holds something else
     ExitNotConfirmed = 5,     // reset without --yes; nothing was sent
     ExitFileError = 6,        // a local file could not be read or written
-    // Ended by SIGINT, SIGTERM or SIGHUP: 128 + the signal's number (130, 143,
-    // 129), as a shell reports it. The port was closed and its lock released;
-    // an interrupted write may have left a partial configuration in the device.
-    ExitInterrupted = 128,
+    // Ended by SIGINT, SIGTERM or SIGHUP: StopSignals::exitCode(), 128 + the
+    // signal's number (130, 143, 129), as a shell reports it. The port was
+    // closed and its lock released; an interrupted write may have left a
+    // partial configuration in the device.
+    ExitInterrupted = StopSignals::ExitCodeBase,
 };
 
 // The meaning of each exit status as --help prints it, and through it the
-// manual page. ExitInterrupted stands for 128 + the signal's number.
+// manual page. ExitInterrupted stands for StopSignals::exitCode().
 struct ExitCodeMeaning
 {
     ExitCode code;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "json_output.h"
 
-#include "status_table.h"
+#include "status_record.h"
 #include "sysinfo_json.h"
 
 #include <QJsonArray>
@@ -31,10 +31,10 @@ QJsonObject statusJson(const QString &port, const QDateTime &time, const StatusR
         const bool carried = status.hasChannel(ch);
         const ChannelStatus s = status.channel(ch);
         QJsonObject channel{{"channel", QStringLiteral("CH%1").arg(ch + 1)}};
-        for (int bit = 0; bit < 8; ++bit)
+        for (int bit = 0; bit < StatusFlagCount; ++bit)
             channel.insert(QLatin1String(StatusFlagNames[bit]), carried ? QJsonValue(int((s.flags >> bit) & 1)) : QJsonValue());
-        channel.insert(QStringLiteral("RxERR"), carried ? QJsonValue(int(s.rxErrors)) : QJsonValue());
-        channel.insert(QStringLiteral("TxERR"), carried ? QJsonValue(int(s.txErrors)) : QJsonValue());
+        channel.insert(QLatin1String(RxErrorsName), carried ? QJsonValue(int(s.rxErrors)) : QJsonValue());
+        channel.insert(QLatin1String(TxErrorsName), carried ? QJsonValue(int(s.txErrors)) : QJsonValue());
         list.append(channel);
     }
     return {{"time", isoTimestamp(time)}, {"port", port}, {"channels", list}};

@@ -12,14 +12,14 @@ QString statusTable(const StatusRecord &status, int channels)
     QString table = QStringLiteral("Channel").leftJustified(ChannelWidth);
     for (const char *name : StatusFlagNames)
         table += QString::fromLatin1(name).rightJustified(FlagWidth);
-    table += QStringLiteral("RxERR").rightJustified(CounterWidth) + QStringLiteral("TxERR").rightJustified(CounterWidth)
-             + '\n';
+    table += QString::fromLatin1(RxErrorsName).rightJustified(CounterWidth)
+             + QString::fromLatin1(TxErrorsName).rightJustified(CounterWidth) + '\n';
 
     for (int ch = 0; ch < channels; ++ch) {
         QString line = QStringLiteral("CH%1").arg(ch + 1).leftJustified(ChannelWidth);
         const bool carried = status.hasChannel(ch);
         const ChannelStatus s = status.channel(ch);
-        for (int bit = 0; bit < 8; ++bit)
+        for (int bit = 0; bit < StatusFlagCount; ++bit)
             line += (carried ? QString::number((s.flags >> bit) & 1) : QStringLiteral("-")).rightJustified(FlagWidth);
         line += (carried ? QString::number(s.rxErrors) : QStringLiteral("-")).rightJustified(CounterWidth);
         line += (carried ? QString::number(s.txErrors) : QStringLiteral("-")).rightJustified(CounterWidth);

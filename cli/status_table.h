@@ -5,9 +5,6 @@
 
 #include <QString>
 
-// The eight controller flags of a channel, bit 0 first.
-inline constexpr const char *StatusFlagNames[8] = {"RBS", "DOS", "TBS", "TCS", "RS", "TS", "ES", "BS"};
-
 // One line per channel with the eight controller flags (0 or 1) and the two
 // error counters in decimal, under a header line. A channel the last reply
 // was too short to carry shows "-" in every column.

@@ -69,7 +69,7 @@ int wakeDescriptor()
 
 int exitCode()
 {
-    return 128 + received();
+    return ExitCodeBase + received();
 }
 
 const char *name(int signal)

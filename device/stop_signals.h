@@ -13,7 +13,9 @@ int received();
 inline bool requested() { return received() != 0; }
 // Readable once a stop signal has arrived: for an event loop to watch.
 int wakeDescriptor();
-// 128 + the signal number, as a shell reports a process a signal ended.
+// A shell reports a process a signal ended with this + the signal number.
+constexpr int ExitCodeBase = 128;
+// ExitCodeBase + the signal number.
 int exitCode();
 // "SIGINT", "SIGTERM", "SIGHUP".
 const char *name(int signal);

@@ -4,9 +4,21 @@
 #include <QLineEdit>
 #include <QWidget>
 
-const std::array<const char *, StatusPage::FieldsPerChannel> StatusPage::FieldNames = {
-    "RBS", "DOS", "TBS", "TCS", "RS", "TS", "ES", "BS", "RxERR", "TxERR",
-};
+#include <algorithm>
+#include <iterator>
+
+namespace {
+constexpr int RxErrorsField = StatusFlagCount;
+constexpr int TxErrorsField = StatusFlagCount + 1;
+}
+
+const std::array<const char *, StatusPage::FieldsPerChannel> StatusPage::FieldNames = [] {
+    std::array<const char *, FieldsPerChannel> names{};
+    std::copy(std::begin(StatusFlagNames), std::end(StatusFlagNames), names.begin());
+    names[RxErrorsField] = RxErrorsName;
+    names[TxErrorsField] = TxErrorsName;
+    return names;
+}();
 
 StatusPage::StatusPage(QWidget *page)
 {
@@ -37,9 +49,9 @@ void StatusPage::show(const StatusRecord &record, int channels)
             continue;
         }
         const ChannelStatus status = record.channel(ch);
-        for (int bit = 0; bit < 8; ++bit)
+        for (int bit = 0; bit < StatusFlagCount; ++bit)
             row[bit]->setText((status.flags >> bit) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
-        row[8]->setText(QString::number(status.rxErrors));
-        row[9]->setText(QString::number(status.txErrors));
+        row[RxErrorsField]->setText(QString::number(status.rxErrors));
+        row[TxErrorsField]->setText(QString::number(status.txErrors));
     }
 }

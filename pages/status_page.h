@@ -13,8 +13,9 @@ class StatusPage
 {
 public:
     static constexpr int Channels = 4;
-    static constexpr int FieldsPerChannel = 10;
-    // Field name suffixes in row order; the first eight are flag bits 0..7.
+    static constexpr int FieldsPerChannel = StatusFlagCount + 2;
+    // Field name suffixes in row order: the flags, bit 0 first, then the
+    // receive and transmit error counters.
     static const std::array<const char *, FieldsPerChannel> FieldNames;
 
     // Finds the fields lineEdit_CH<n>_<name> under the page.

@@ -3,10 +3,18 @@
 
 #include "byte_record.h"
 
+// The names a channel's status goes by in the window's Status page and in
+// zelvan-cli's table and JSON: the eight controller flags, bit 0 first, and
+// the two error counters.
+inline constexpr int StatusFlagCount = 8;
+inline constexpr const char *StatusFlagNames[StatusFlagCount] = {"RBS", "DOS", "TBS", "TCS", "RS", "TS", "ES", "BS"};
+inline constexpr const char *RxErrorsName = "RxERR";
+inline constexpr const char *TxErrorsName = "TxERR";
+
 // Controller status of one CAN channel as the device reports it.
 struct ChannelStatus
 {
-    uchar flags = 0;      // RBS, DOS, TBS, TCS, RS, TS, ES, BS in bits 0..7
+    uchar flags = 0;      // StatusFlagNames in bits 0..7
     uchar rxErrors = 0;
     uchar txErrors = 0;
 };

@@ -26,6 +26,11 @@
 
 using SimSetup = std::function<void(SimDevice &)>;
 Q_DECLARE_METATYPE(SimSetup)
+using FaultsEdit = std::function<void(SimFaults &)>;
+Q_DECLARE_METATYPE(FaultsEdit)
+// Whether one fault is on, and the number that shapes it.
+using FaultView = std::function<std::pair<bool, int>(const SimFaults &)>;
+Q_DECLARE_METATYPE(FaultView)
 
 namespace {
 
@@ -600,6 +605,91 @@ private slots:
         sim->setSilent(true);
         sim->setSilent(false);
         QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+    }
+
+    void faultValueIsAppliedWhole()
+    {
+        sim->setSilent(true);
+        sim->setWrongCrc(true);
+        SimFaults faults;
+        faults.noise = {CmdGetCfs};
+        faults.noiseBytes = "zz";
+        faults.wrongBlock = {CmdGetCfs};
+        faults.blockOffset = 1;
+        sim->setFaults(faults);
+
+        // The earlier faults are gone, both new ones shape the same answer.
+        const QByteArray expected = "zz" + reply(6, filledRecord(FilterBlockSize, char(0xFF)));
+        QCOMPARE(exchange(frames::getcfs(5), int(expected.size())).toHex(' '), expected.toHex(' '));
+
+        // A convenience changes its own fault and keeps the others.
+        sim->setAnswerLimit(1, {CmdGetCfs});
+        QCOMPARE(exchange(frames::getcfs(5), int(expected.size())), expected);
+        QVERIFY(line->readFor(QuietMs).isEmpty());
+        QVERIFY(!sim->faults().noise.isEmpty());
+        QCOMPARE(sim->faults().blockOffset, 1);
+        QCOMPARE(sim->faults().answersLeft, 0);
+        line->send(frames::getcfs(5));
+        QVERIFY(line->readFor(QuietMs).isEmpty());
+    }
+
+    void faultValueIsBroughtIntoRange_data()
+    {
+        QTest::addColumn<FaultsEdit>("edit");
+        QTest::addColumn<FaultView>("view");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("number");
+
+        const FaultView split = [](const SimFaults &f) { return std::pair(!f.split.isEmpty(), f.splitPauseMs); };
+        const FaultView doubled = [](const SimFaults &f) { return std::pair(!f.doubled.isEmpty(), f.doubledPauseMs); };
+        const FaultView stray = [](const SimFaults &f) { return std::pair(!f.strayAck.isEmpty(), f.strayPauseMs); };
+        const FaultView shortened = [](const SimFaults &f) { return std::pair(!f.shortPayload.isEmpty(), f.shortLength); };
+        const FaultView lengthened = [](const SimFaults &f) { return std::pair(!f.longPayload.isEmpty(), f.extraLength); };
+        const FaultView shifted = [](const SimFaults &f) { return std::pair(!f.wrongBlock.isEmpty(), f.blockOffset); };
+        const FaultView limited = [](const SimFaults &f) { return std::pair(!f.answerLimit.isEmpty(), f.answersLeft); };
+        const FaultView noisy = [](const SimFaults &f) { return std::pair(!f.noise.isEmpty(), int(f.noiseBytes.size())); };
+        const FaultView noAck = [](const SimFaults &f) { return std::pair(f.noAckFromBlock > 0, f.noAckFromBlock); };
+        const CommandSet all = CommandSet::all();
+
+        QTest::newRow("piece pause past 10 s")
+            << FaultsEdit([=](SimFaults &f) { f.split = all; f.splitPieces = 2; f.splitPauseMs = 20000; }) << split << true << 10000;
+        QTest::newRow("negative piece pause")
+            << FaultsEdit([=](SimFaults &f) { f.split = all; f.splitPieces = 3; f.splitPauseMs = -5; }) << split << true << 0;
+        QTest::newRow("one piece") << FaultsEdit([=](SimFaults &f) { f.split = all; f.splitPieces = 1; }) << split << false << 0;
+        QTest::newRow("doubled after 5 s")
+            << FaultsEdit([=](SimFaults &f) { f.doubled = all; f.doubledPauseMs = 5000; }) << doubled << true << 999;
+        QTest::newRow("stray acknowledgement after 1 s")
+            << FaultsEdit([=](SimFaults &f) { f.strayAck = all; f.strayPauseMs = 1000; }) << stray << true << 999;
+        QTest::newRow("short payload of a whole record")
+            << FaultsEdit([=](SimFaults &f) { f.shortPayload = all; f.shortLength = RecordSize; }) << shortened << false
+            << RecordSize;
+        QTest::newRow("short payload below 0")
+            << FaultsEdit([=](SimFaults &f) { f.shortPayload = all; f.shortLength = -1; }) << shortened << false << RecordSize;
+        QTest::newRow("short payload of 127")
+            << FaultsEdit([=](SimFaults &f) { f.shortPayload = all; f.shortLength = 127; }) << shortened << true << 127;
+        QTest::newRow("long payload by -3")
+            << FaultsEdit([=](SimFaults &f) { f.longPayload = all; f.extraLength = -3; }) << lengthened << false << 0;
+        QTest::newRow("block shifted by 0")
+            << FaultsEdit([=](SimFaults &f) { f.wrongBlock = all; f.blockOffset = 0; }) << shifted << false << 0;
+        QTest::newRow("answer limit below 0")
+            << FaultsEdit([=](SimFaults &f) { f.answerLimit = all; f.answersLeft = -1; }) << limited << false << -1;
+        QTest::newRow("answer limit 0: answer none")
+            << FaultsEdit([=](SimFaults &f) { f.answerLimit = all; f.answersLeft = 0; }) << limited << true << 0;
+        QTest::newRow("no noise bytes") << FaultsEdit([=](SimFaults &f) { f.noise = all; }) << noisy << false << 0;
+        QTest::newRow("no acknowledgement from block -2")
+            << FaultsEdit([](SimFaults &f) { f.noAckFromBlock = -2; }) << noAck << false << 0;
+    }
+    void faultValueIsBroughtIntoRange()
+    {
+        QFETCH(FaultsEdit, edit);
+        QFETCH(FaultView, view);
+        QFETCH(bool, on);
+        QFETCH(int, number);
+
+        SimFaults faults;
+        edit(faults);
+        sim->setFaults(faults);
+        QCOMPARE(view(sim->faults()), std::pair(on, number));
     }
 
     void someCommandsGoUnanswered_data()

@@ -17,11 +17,6 @@ const int PacedStreamChunk = 64;
 const int UnpacedStreamChunk = 1024;
 const std::chrono::milliseconds UnpacedStreamPause = 10ms;
 
-// Extra bytes after an answer come within the same exchange; the pauses of
-// an answer in pieces may also reach or pass the program's silence limit.
-const int MaxExtraPauseMs = 999;
-const int MaxPiecePauseMs = 10000;
-
 bool isChannel(int channel)
 {
     return channel >= 1 && channel <= 4;
@@ -506,110 +501,130 @@ qint64 SimDevice::bytesSent() const
 
 // ---- faults ------------------------------------------------------------------
 
-void SimDevice::setSilent(bool on, CommandSet only)
+void SimDevice::setFaults(const SimFaults &faults)
+{
+    const SimFaults bounded = faults.withinLimits();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = bounded;
+}
+
+SimFaults SimDevice::faults() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.silent = on ? only : CommandSet();
+    return m_faults;
+}
+
+void SimDevice::changeFaults(const std::function<void(SimFaults &)> &change)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    change(m_faults);
+    m_faults = m_faults.withinLimits();
+}
+
+void SimDevice::setSilent(bool on, CommandSet only)
+{
+    changeFaults([&](SimFaults &f) { f.silent = on ? only : CommandSet(); });
 }
 
 void SimDevice::setWrongCrc(bool on, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.wrongCrc = on ? only : CommandSet();
+    changeFaults([&](SimFaults &f) { f.wrongCrc = on ? only : CommandSet(); });
 }
 
 void SimDevice::setCrcLsbFirst(bool on, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.crcLsbFirst = on ? only : CommandSet();
+    changeFaults([&](SimFaults &f) { f.crcLsbFirst = on ? only : CommandSet(); });
 }
 
 void SimDevice::setNoiseBeforeReply(const QByteArray &noise, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.noise = noise.isEmpty() ? CommandSet() : only;
-    m_faults.noiseBytes = noise;
+    changeFaults([&](SimFaults &f) {
+        f.noise = only;
+        f.noiseBytes = noise;
+    });
 }
 
 void SimDevice::setSplitReply(int pieces, int pauseMs, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.split = pieces > 1 ? only : CommandSet();
-    m_faults.splitPieces = pieces;
-    m_faults.splitPauseMs = std::clamp(pauseMs, 0, MaxPiecePauseMs);
+    changeFaults([&](SimFaults &f) {
+        f.split = only;
+        f.splitPieces = pieces;
+        f.splitPauseMs = pauseMs;
+    });
 }
 
 void SimDevice::setNoAckFromBlock(int block)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.noAckFromBlock = std::max(block, 0);
+    changeFaults([&](SimFaults &f) { f.noAckFromBlock = block; });
 }
 
 void SimDevice::setEndlessStream(bool on, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.endlessStream = on ? only : CommandSet();
+    changeFaults([&](SimFaults &f) { f.endlessStream = on ? only : CommandSet(); });
 }
 
 void SimDevice::setVanishOn(CommandSet which)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.vanish = which;
+    changeFaults([&](SimFaults &f) { f.vanish = which; });
 }
 
 void SimDevice::setWrongBlock(int offset, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.wrongBlock = offset != 0 ? only : CommandSet();
-    m_faults.blockOffset = offset;
+    changeFaults([&](SimFaults &f) {
+        f.wrongBlock = only;
+        f.blockOffset = offset;
+    });
 }
 
 void SimDevice::setShortPayload(int length, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const bool on = length >= 0 && length < RecordSize;
-    m_faults.shortPayload = on ? only : CommandSet();
-    m_faults.shortLength = on ? length : RecordSize;
+    changeFaults([&](SimFaults &f) {
+        f.shortPayload = only;
+        f.shortLength = length;
+    });
 }
 
 void SimDevice::setLongPayload(int extra, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.longPayload = extra > 0 ? only : CommandSet();
-    m_faults.extraLength = std::max(extra, 0);
+    changeFaults([&](SimFaults &f) {
+        f.longPayload = only;
+        f.extraLength = extra;
+    });
 }
 
 void SimDevice::setDoubledReply(CommandSet only, int pauseMs)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.doubled = only;
-    m_faults.doubledPauseMs = std::clamp(pauseMs, 0, MaxExtraPauseMs);
+    changeFaults([&](SimFaults &f) {
+        f.doubled = only;
+        f.doubledPauseMs = pauseMs;
+    });
 }
 
 void SimDevice::setStrayAck(CommandSet only, int pauseMs)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.strayAck = only;
-    m_faults.strayPauseMs = std::clamp(pauseMs, 0, MaxExtraPauseMs);
+    changeFaults([&](SimFaults &f) {
+        f.strayAck = only;
+        f.strayPauseMs = pauseMs;
+    });
 }
 
 void SimDevice::setForeignPayload(Command source, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.foreignPayload = only;
-    m_faults.payloadSource = source;
+    changeFaults([&](SimFaults &f) {
+        f.foreignPayload = only;
+        f.payloadSource = source;
+    });
 }
 
 void SimDevice::setAnswerLimit(int count, CommandSet only)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.answerLimit = count >= 0 ? only : CommandSet();
-    m_faults.answerCount = count;
-    m_faults.limitedSeen = 0;
+    changeFaults([&](SimFaults &f) {
+        f.answerLimit = only;
+        f.answersLeft = count;
+    });
 }
 
 void SimDevice::clearFaults()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults = SimFaults();
+    setFaults(SimFaults());
 }

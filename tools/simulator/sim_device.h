@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -91,7 +92,14 @@ public:
     qint64 bytesReceived() const;
     qint64 bytesSent() const;
 
-    // Faults. `only` limits a fault to some commands; by default it applies to all.
+    // Faults, as one value applied whole: numbers out of range are brought
+    // into it (SimFaults::withinLimits()).
+    void setFaults(const SimFaults &faults);
+    // What is set now, with the vanish and answer-limit faults as far as
+    // they are used up.
+    SimFaults faults() const;
+    // Conveniences that change one fault and keep the others. `only` limits
+    // a fault to some commands; by default it applies to all.
     void setSilent(bool on, CommandSet only = CommandSet::all());
     void setWrongCrc(bool on, CommandSet only = CommandSet::all());
     void setCrcLsbFirst(bool on, CommandSet only = CommandSet::all());
@@ -114,7 +122,7 @@ public:
     // answer (< 1000), also after a read reply. Empty set: off.
     void setStrayAck(CommandSet only, int pauseMs = 0);
     void setAnswerLimit(int count, CommandSet only = CommandSet::all());     // answer `count` more commands, then none; < 0: off
-    void clearFaults();
+    void clearFaults(); // setFaults(SimFaults())
 
     // The device disappears now, as it would on a vanish fault.
     void vanishNow();
@@ -137,6 +145,7 @@ private:
     void refillEndlessStream(SimClock::time_point now);
     bool writeOutput(int masterFd, SimClock::time_point now);
     void closePtyLocked();
+    void changeFaults(const std::function<void(SimFaults &)> &change);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_logChanged;

@@ -3,8 +3,11 @@
 
 // The simulator writes its records with codecs of its own on purpose: it stands
 // in for a device, and a fault in the program's record classes must not hide
-// by being shared with the device that answers it. Only the product table,
-// which names the models a device can be, comes from the program.
+// by being shared with the device that answers it. What it does take from the
+// program is what names the device and its line, not what the records hold:
+// the product table (product_model.h), and the command table with the framing
+// (command.h: keywords, block byte, frame lengths, record and block sizes,
+// the reply header and the acknowledgement) and its CRC (crc16.h).
 #include "command.h"
 #include "product_model.h"
 

@@ -102,8 +102,11 @@ Reaction respond(const CommandFrame &frame, SimRecords &records, SimFaults &faul
     }
     if (faults.silent.contains(frame.code))
         return reaction;
-    if (faults.answerLimit.contains(frame.code) && ++faults.limitedSeen > faults.answerCount)
-        return reaction;
+    if (faults.answerLimit.contains(frame.code)) {
+        if (faults.answersLeft == 0)
+            return reaction;
+        --faults.answersLeft;
+    }
 
     const QByteArray answer = isWriteCommand(frame.code)
         ? (storeWrite(frame, records, faults) ? WriteAck : QByteArray())
