@@ -428,5 +428,5 @@ int runSubcommand(const Invocation &invocation)
 {
     const int code = runCommand(invocation);
     const bool failed = code == ExitDeviceFailure || code == ExitFileError;
-    return failed && StopSignals::requested() ? ExitInterrupted + StopSignals::received() : code;
+    return failed && StopSignals::requested() ? StopSignals::exitCode() : code;
 }

@@ -4,18 +4,12 @@
 #include "printable_text.h"
 #include "reply_frame.h"
 #include "stop_signals.h"
+#include "transfer_step_names.h"
 
 namespace {
 QString stepName(const TransferStep &step)
 {
-    switch (step.kind) {
-    case TransferStep::ReadConfig: return QStringLiteral("Reading configuration record");
-    case TransferStep::ReadBlock: return QStringLiteral("Reading filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteBlock: return QStringLiteral("Writing filter block %1/%2").arg(step.block).arg(FilterImage::Blocks);
-    case TransferStep::WriteConfig: return QStringLiteral("Writing configuration record");
-    case TransferStep::Pause: return QStringLiteral("Waiting for the device to apply the settings");
-    }
-    return QString();
+    return transferStepText(QString::fromLatin1(transferStepName(step).cli), step);
 }
 
 QString byteCount(qsizetype n)
