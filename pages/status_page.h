@@ -12,7 +12,7 @@ class QWidget;
 class StatusPage
 {
 public:
-    static constexpr int Channels = 4;
+    static constexpr int Channels = MaxChannels;
     static constexpr int FieldsPerChannel = 10;
     // Field name suffixes in row order; the first eight are flag bits 0..7.
     static const std::array<const char *, FieldsPerChannel> FieldNames;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_record.h"
+#include "record_sizes.h"
 
 // Controller status of one CAN channel as the device reports it.
 struct ChannelStatus
@@ -14,7 +15,7 @@ struct ChannelStatus
 // The getsystat reply. Channel n's entry starts at 12 + 32 * (n - 1); only its
 // first four bytes are read. The record remembers how long the last reply was,
 // so that an entry the reply did not reach is not taken for new data.
-class StatusRecord : public ByteRecord<128>
+class StatusRecord : public ByteRecord<RecordSize>
 {
 public:
     static constexpr std::size_t channelOffset(int channel) { return 12 + 32 * std::size_t(channel); }
