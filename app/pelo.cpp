@@ -208,14 +208,14 @@ void Pelo::connect_port()
         return;
     }
     if (!session.openLink(ui->comboBox_port->currentText())) {
-        Messages::information(this, openFailureText(session.dev->openFailure(), ui->comboBox_port->currentText()));
+        Messages::information(this, openFailureText(session.link()->openFailure(), ui->comboBox_port->currentText()));
         return;
     }
     bool identified = false;
     {
         BusyIndicator busy(ui->statusBar);
         busy.step(tr("Reading device information"), 0, 1);
-        identified = session.requestSysInfo();
+        identified = session.exchange(CmdGetSysInfo);
     }
     if (!identified) {
         Messages::critical(this, tr("Communication failure!"));
@@ -353,7 +353,7 @@ void Pelo::donwload_CANcfg()
 
 void Pelo::re_default()
 {
-    if (!session.dev) {
+    if (!session.link()) {
         Messages::critical(this, tr("Communication failure, please check the try again!"));
         return;
     }
@@ -404,8 +404,8 @@ void Pelo::change_filterItem(int row, int col)
 
 void Pelo::refresh_state()
 {
-    if (session.dev)
-        session.requestStatus();
+    if (session.link())
+        session.exchange(CmdGetSystat);
 }
 
 void Pelo::show_status()

@@ -35,10 +35,10 @@ bool identify(DeviceSession &session, const QString &port)
     // A script acts on what this tool reports, so no reply is stretched to fit.
     session.strictReplies = true;
     if (!session.openLink(port)) {
-        printError(openFailureMessage(session.dev->openFailure(), port));
+        printError(openFailureMessage(session.link()->openFailure(), port));
         return false;
     }
-    if (!session.requestSysInfo()) {
+    if (!session.exchange(CmdGetSysInfo)) {
         if (session.lastFailure() == DeviceSession::Failure::Interrupted) {
             printError(QStringLiteral("%1 while asking the device on %2 who it is")
                            .arg(failureReason(session), port));
@@ -88,6 +88,23 @@ void reportFailedWrite(const DeviceSession &session, const TransferResult &resul
     } else {
         printError(QStringLiteral("the configuration was written, but reading it back failed: ") + step);
     }
+}
+
+// The end of a write and its read-back: says what failed, else compares what
+// the device holds now with what was written.
+int checkWrittenConfiguration(const DeviceSession &session, const TransferResult &result, const CanConfig &written,
+                              const FilterImage &writtenImage)
+{
+    if (!result.ok) {
+        reportFailedWrite(session, result);
+        return ExitDeviceFailure;
+    }
+    const QString difference = configurationDifference(written, writtenImage, session.CANcfg, session.filter_image);
+    if (!difference.isEmpty()) {
+        printError(QStringLiteral("verification failed: ") + difference);
+        return ExitVerifyMismatch;
+    }
+    return ExitOk;
 }
 
 void complementAll(DeviceSession &session)
@@ -218,15 +235,8 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
     complementAll(session);
     if (result.ok)
         result = withProgress([&](const auto &progress) { return session.upload(progress); });
-    if (!result.ok) {
-        reportFailedWrite(session, result);
-        return ExitDeviceFailure;
-    }
-    const QString difference = configurationDifference(written, writtenImage, session.CANcfg, session.filter_image);
-    if (!difference.isEmpty()) {
-        printError(QStringLiteral("verification failed: ") + difference);
-        return ExitVerifyMismatch;
-    }
+    if (const int code = checkWrittenConfiguration(session, result, written, writtenImage); code != ExitOk)
+        return code;
     if (standardErrorIsTerminal())
         printMessage(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
                                     "configuration record and %4 of %5 filter words")
@@ -264,16 +274,7 @@ int runReset(const Invocation &invocation)
     filters.pack(image);
 
     result = withProgress([&](const auto &progress) { return session.factoryReset(filters.lists(), progress); });
-    if (!result.ok) {
-        reportFailedWrite(session, result);
-        return ExitDeviceFailure;
-    }
-    const QString difference = configurationDifference(defaults, image, session.CANcfg, session.filter_image);
-    if (!difference.isEmpty()) {
-        printError(QStringLiteral("verification failed: ") + difference);
-        return ExitVerifyMismatch;
-    }
-    return ExitOk;
+    return checkWrittenConfiguration(session, result, defaults, image);
 }
 
 int runStatus(const Invocation &invocation)
@@ -289,7 +290,7 @@ int runStatus(const Invocation &invocation)
     }
     const bool watching = invocation.watchMs > 0;
     for (int reading = 1;; ++reading) {
-        if (!session.requestStatus()) {
+        if (!session.exchange(CmdGetSystat)) {
             if (session.lastFailure() == DeviceSession::Failure::LinkLost)
                 printError(QStringLiteral("the device on %1 went away: the port hung up (unplugged?)").arg(invocation.port));
             else

@@ -17,14 +17,13 @@ QString byteCount(qsizetype n)
     return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n);
 }
 
-// Why a wait ended without a reply, told from what the buffer holds.
-QString unansweredReason(const DeviceSession &session)
+// Why a wait ended without a reply, told from the bytes that came.
+QString unansweredReason(const DeviceSession::Reply &reply)
 {
-    const QByteArray &buffer = session.rx_buf;
+    const QByteArray &buffer = reply.received;
     if (buffer.isEmpty())
         return QStringLiteral("no answer from the device");
-    const quint32 command = session.dev ? session.dev->pendingCmd() : CmdGetSysInfo;
-    if (isWriteCommand(command))
+    if (Commands[reply.command].isWrite)
         return QStringLiteral("the device answered with %1 but not with the acknowledgement \"$OK\\r\\n\": %2")
             .arg(byteCount(buffer.size()), quotedBytes(buffer));
     ReplyFrame frame;
@@ -73,35 +72,36 @@ QString stepFailureText(const TransferStep &step, const DeviceSession &session)
         outcome = what + QStringLiteral(" was not acknowledged");
     else
         outcome = what + QStringLiteral(" could not be read");
-    return QStringLiteral("%1 (%2)").arg(outcome, failureReason(session, step.block));
+    return QStringLiteral("%1 (%2)").arg(outcome, failureReason(session));
 }
 
-QString failureReason(const DeviceSession &session, int requestedBlock)
+QString failureReason(const DeviceSession &session)
 {
-    switch (session.lastFailure()) {
+    const DeviceSession::Reply &reply = session.lastReply();
+    switch (reply.failure) {
     case DeviceSession::Failure::None: return QStringLiteral("no error reported");
     case DeviceSession::Failure::NoLink: return QStringLiteral("the port is not open");
-    case DeviceSession::Failure::Silence: return unansweredReason(session);
+    case DeviceSession::Failure::Silence: return unansweredReason(reply);
     case DeviceSession::Failure::Overrun:
         return QStringLiteral("the device kept sending bytes (%1) that never formed a valid reply")
-            .arg(session.rx_buf.size());
+            .arg(reply.received.size());
     case DeviceSession::Failure::BadBlock:
-        if (session.reply_block != requestedBlock)
+        if (reply.block != reply.requestedBlock)
             return QStringLiteral("the device answered with filter block %1 instead of %2")
-                .arg(session.reply_block)
-                .arg(requestedBlock);
+                .arg(reply.block)
+                .arg(reply.requestedBlock);
         return QStringLiteral("the device sent filter block %1 with %2 instead of %3")
-            .arg(requestedBlock)
-            .arg(byteCount(session.lastPayloadSize()), byteCount(FilterImage::BlockSize));
+            .arg(reply.requestedBlock)
+            .arg(byteCount(reply.payloadSize), byteCount(FilterImage::BlockSize));
     case DeviceSession::Failure::StrayBytes:
         return QStringLiteral("before it went out, the device sent %1 that answer no command: %2")
-            .arg(byteCount(session.unexpectedBytes().size()), quotedBytes(session.unexpectedBytes()));
+            .arg(byteCount(reply.unexpected.size()), quotedBytes(reply.unexpected));
     case DeviceSession::Failure::ExtraBytes:
         return QStringLiteral("the device sent %1 more right after its reply: %2")
-            .arg(byteCount(session.unexpectedBytes().size()), quotedBytes(session.unexpectedBytes()));
+            .arg(byteCount(reply.unexpected.size()), quotedBytes(reply.unexpected));
     case DeviceSession::Failure::WrongLength:
         return QStringLiteral("the device sent a record of %1 instead of %2")
-            .arg(byteCount(session.lastPayloadSize()), byteCount(RecordSize));
+            .arg(byteCount(reply.payloadSize), byteCount(RecordSize));
     case DeviceSession::Failure::LinkLost: return QStringLiteral("the device went away: the port hung up");
     case DeviceSession::Failure::Interrupted: return interruptionText();
     }

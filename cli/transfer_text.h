@@ -12,7 +12,7 @@ QString stepProgressText(const TransferStep &step);
 QString stepFailureText(const TransferStep &step, const DeviceSession &session);
 // What the device did in the session's last exchange: "no answer from the
 // device", "the device answered with filter block 5 instead of 3", ...
-// `requestedBlock` is the block asked for, for the filter block exchanges.
-QString failureReason(const DeviceSession &session, int requestedBlock = 0);
+// worded from the session's last reply.
+QString failureReason(const DeviceSession &session);
 // "interrupted by SIGTERM", for the signal that stopped the tool.
 QString interruptionText();

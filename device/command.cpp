@@ -17,28 +17,17 @@ int frameLength(const CommandInfo &info)
         + (info.hasPayload ? RecordSize + CrcSize : 0) + EndSize;
 }
 
-QByteArray commandFrame(const CommandInfo &info, int block, const char *data, int len)
+QByteArray commandFrame(Command command, int block, const QByteArray &payload)
 {
+    const CommandInfo &info = Commands[command];
     QByteArray frame = QByteArray(1, Esc) + info.keyword;
     if (info.hasBlock)
         frame.append(char(block & 0xFF));
     if (info.hasPayload) {
-        const int size = qMax(len, 0);
-        frame.append(data, size);
-        const quint16 crc = crc16(reinterpret_cast<const uchar *>(data), size_t(size));
+        frame.append(payload);
+        const quint16 crc = crc16(reinterpret_cast<const uchar *>(payload.constData()), size_t(payload.size()));
         frame.append(char(crc & 0xFF));
         frame.append(char(crc >> 8));
     }
     return frame + CrLf;
-}
-
-namespace frames {
-
-QByteArray getsysinfo() { return commandFrame(Commands[CmdGetSysInfo]); }
-QByteArray getcfg() { return commandFrame(Commands[CmdGetCfg]); }
-QByteArray getcfs(int block) { return commandFrame(Commands[CmdGetCfs], block); }
-QByteArray getsystat() { return commandFrame(Commands[CmdGetSystat]); }
-QByteArray setcfg(const char *data, int len) { return commandFrame(Commands[CmdSetCfg], 0, data, len); }
-QByteArray setcfs(const char *data, int len, int block) { return commandFrame(Commands[CmdSetCfs], block, data, len); }
-
 }

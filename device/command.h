@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "record_sizes.h"
+
 #include <QByteArray>
 
 // Command codes as the device link records them in pending_cmd.
@@ -13,11 +15,8 @@ enum Command : quint32 {
     CmdSetCfs = 5,
 };
 
-// Sizes shared by the program and the simulated device.
-constexpr int RecordSize = 128;             // sysinfo, configuration and status records
-constexpr int FilterBlockSize = 128;        // one getcfs/setcfs block
-constexpr int FilterBlockCount = 16;        // blocks 1..16
-constexpr int FilterImageSize = FilterBlockSize * FilterBlockCount;
+// A frame carries one record or one filter block in the same room.
+static_assert(FilterBlockSize == RecordSize, "setcfs and setcfg frames have the same length");
 
 // Reply framing.
 inline const QByteArray ReplyHeader = QByteArrayLiteral("$Orva");
@@ -72,15 +71,8 @@ inline bool isWriteCommand(quint32 code)
 // Bytes a frame of the command takes on the line, its payload a full record.
 int frameLength(const CommandInfo &info);
 
-// Command frames, byte for byte as they go on the line. The block byte is
-// sent raw; the CRC of the data goes least significant byte first.
-QByteArray commandFrame(const CommandInfo &info, int block = 0, const char *data = nullptr, int len = 0);
-
-namespace frames {
-QByteArray getsysinfo();
-QByteArray getcfg();
-QByteArray getcfs(int block);
-QByteArray getsystat();
-QByteArray setcfg(const char *data, int len);
-QByteArray setcfs(const char *data, int len, int block);
-}
+// The frame of a command, byte for byte as it goes on the line: the block
+// byte (sent raw) when the command has one, the payload and its CRC (least
+// significant byte first) when it carries one. What the command's row does
+// not have is left out.
+QByteArray commandFrame(Command command, int block = 0, const QByteArray &payload = {});

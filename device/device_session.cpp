@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <utility>
 
 DeviceSession::~DeviceSession()
 {
@@ -16,32 +15,28 @@ DeviceSession::~DeviceSession()
 bool DeviceSession::openLink(const QString &portName)
 {
     closeLink();
-    dev = new RsDev(portName);
-    return dev->openLink();
+    m_link = new RsDev(portName);
+    return m_link->openLink();
 }
 
 void DeviceSession::closeLink()
 {
-    if (!dev)
+    if (!m_link)
         return;
-    dev->close();
-    delete dev;
-    dev = nullptr;
+    m_link->close();
+    delete m_link;
+    m_link = nullptr;
 }
 
-bool DeviceSession::has_readed()
+bool DeviceSession::has_readed() const
 {
     ReplyFrame frame;
-    if (!findReplyFrame(rx_buf, &frame))
-        return false;
-    reply_block = frame.block;
-    cutToPayload(rx_buf, frame);
-    return true;
+    return findReplyFrame(m_reply.received, &frame);
 }
 
 bool DeviceSession::fail(Failure why)
 {
-    m_failure = why;
+    m_reply.failure = why;
     return false;
 }
 
@@ -49,14 +44,14 @@ bool DeviceSession::fail(Failure why)
 // exchange fails at once instead of polling it until the silence limit.
 bool DeviceSession::linkDown()
 {
-    if (dev->isLost()) {
-        if (dev->isOpen())
-            dev->close();
-        m_failure = Failure::LinkLost;
+    if (m_link->isLost()) {
+        if (m_link->isOpen())
+            m_link->close();
+        m_reply.failure = Failure::LinkLost;
         return true;
     }
-    if (!dev->isOpen()) {
-        m_failure = Failure::NoLink;
+    if (!m_link->isOpen()) {
+        m_reply.failure = Failure::NoLink;
         return true;
     }
     return false;
@@ -68,37 +63,56 @@ void DeviceSession::waitForBytes(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    if (dev->isOpen() && dev->waitForReadyRead(ms))
+    if (m_link->isOpen() && m_link->waitForReadyRead(ms))
         return;
     const qint64 rest = ms - clock.elapsed();
     if (rest > 0)
         QThread::msleep(static_cast<unsigned long>(rest));
 }
 
-bool DeviceSession::replyComplete(quint32 command, bool lineSilent) const
+void DeviceSession::expectReply(Command command, int block)
 {
-    if (isWriteCommand(command))
-        return containsWriteAck(rx_buf);
+    m_reply = Reply{};
+    m_reply.command = command;
+    m_reply.requestedBlock = block;
+}
+
+bool DeviceSession::addReplyBytes(const QByteArray &bytes, bool lineSilent)
+{
+    m_reply.received.append(bytes);
+    return replyComplete(lineSilent);
+}
+
+// Whether the bytes received are the whole reply; when they are, the frame is
+// taken into the reply value.
+bool DeviceSession::replyComplete(bool lineSilent)
+{
+    if (Commands[m_reply.command].isWrite)
+        return containsWriteAck(m_reply.received);
     ReplyFrame frame;
-    if (!findReplyFrame(rx_buf, &frame))
+    if (!findReplyFrame(m_reply.received, &frame))
         return false;
     // The part of a reply that has arrived can check out as a frame of its
     // own: any run of zero bytes has the CRC 0. Records are 128 bytes, so a
     // shorter frame counts only when the device may pause no longer, that is
     // once the silence limit has passed without more bytes.
-    return frame.payloadSize >= RecordSize || lineSilent;
+    if (frame.payloadSize < RecordSize && !lineSilent)
+        return false;
+    m_reply.block = frame.block;
+    m_reply.payloadSize = frame.payloadSize;
+    m_reply.payload = m_reply.received.mid(frame.payloadStart(), frame.payloadSize);
+    return true;
 }
 
 bool DeviceSession::receive()
 {
-    m_failure = Failure::None;
-    if (!dev)
+    m_reply.failure = Failure::None;
+    if (!m_link)
         return fail(Failure::NoLink);
     if (linkDown())
         return false;
 
-    const quint32 command = dev->pendingCmd();
-    const auto accept = [this, command] { return (!strictReplies || acceptStrictly(command)) && storeReply(command); };
+    const auto accept = [this] { return (!strictReplies || acceptStrictly()) && storeReply(); };
     QElapsedTimer clock;
     clock.start();
     int emptyPolls = 0;
@@ -106,27 +120,27 @@ bool DeviceSession::receive()
     for (;;) {
         if (StopSignals::requested())
             return fail(Failure::Interrupted);
-        const qint64 n = dev->read_reply(buffer, sizeof buffer);
+        const qint64 n = m_link->read_reply(buffer, sizeof buffer);
         if (n <= 0) {
             if (linkDown())
                 return false;
             if (++emptyPolls >= limits.silentPolls)
-                return replyComplete(command, true) ? accept() : fail(Failure::Silence);
+                return replyComplete(true) ? accept() : fail(Failure::Silence);
             waitForBytes(limits.pollMs);
             continue;
         }
         emptyPolls = 0;
-        rx_buf.append(buffer, int(n));
-        if (replyComplete(command, false))
+        m_reply.received.append(buffer, int(n));
+        if (replyComplete(false))
             return accept();
-        if (rx_buf.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
+        if (m_reply.received.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
             return fail(Failure::Overrun);
     }
 }
 
 bool DeviceSession::lineIsQuiet()
 {
-    return dev->bytesAvailable() == 0 && !dev->waitForReadyRead(limits.settleMs);
+    return m_link->bytesAvailable() == 0 && !m_link->waitForReadyRead(limits.settleMs);
 }
 
 // What keeps coming until the line is quiet, within the bounds of one reply wait.
@@ -138,63 +152,54 @@ QByteArray DeviceSession::takeBytesUntilQuiet()
     char buffer[1024];
     do {
         qint64 n = 0;
-        while ((n = dev->read_reply(buffer, sizeof buffer)) > 0)
+        while ((n = m_link->read_reply(buffer, sizeof buffer)) > 0)
             bytes.append(buffer, int(n));
     } while (bytes.size() <= limits.maxBufferBytes && clock.elapsed() <= limits.maxWaitMs && !lineIsQuiet());
     return bytes;
 }
 
-bool DeviceSession::acceptStrictly(quint32 command)
+bool DeviceSession::acceptStrictly()
 {
-    if (dev->bytesAvailable() > 0 || dev->waitForReadyRead(0)) {
-        m_unexpected = takeBytesUntilQuiet();
+    if (m_link->bytesAvailable() > 0 || m_link->waitForReadyRead(0)) {
+        m_reply.unexpected = takeBytesUntilQuiet();
         return fail(Failure::ExtraBytes);
     }
     // Acknowledgements carry nothing; filter blocks are checked as they are stored.
-    const CommandInfo *info = commandInfo(command);
-    if (!info || info->isWrite || info->hasBlock)
+    const CommandInfo &info = Commands[m_reply.command];
+    if (info.isWrite || info.hasBlock)
         return true;
-    ReplyFrame frame;
-    findReplyFrame(rx_buf, &frame);
-    m_payloadSize = frame.payloadSize;
-    if (frame.payloadSize > RecordSize || (info->exactRecord && frame.payloadSize < RecordSize))
+    if (m_reply.payloadSize > RecordSize || (info.exactRecord && m_reply.payloadSize < RecordSize))
         return fail(Failure::WrongLength);
     return true;
 }
 
-bool DeviceSession::storeReply(quint32 command)
+bool DeviceSession::storeReply()
 {
-    const CommandInfo *info = commandInfo(command);
-    if (!info)
-        return false;
-    if (info->isWrite) {
-        // The acknowledgement carries nothing.
-        rx_buf.clear();
+    const CommandInfo &info = Commands[m_reply.command];
+    // The acknowledgement carries nothing.
+    if (info.isWrite)
         return true;
-    }
-    if (!has_readed())
+    if (m_reply.payloadSize < 0)
         return false;
-    m_payloadSize = int(rx_buf.size());
-    const QByteArray payload = std::exchange(rx_buf, QByteArray());
-    switch (info->code) {
+    switch (info.code) {
     case CmdGetSysInfo:
-        sysinfo.assign(payload);
+        sysinfo.assign(m_reply.payload);
         emit identityLoaded();
         break;
     case CmdGetCfg:
-        CANcfg.assign(payload);
+        CANcfg.assign(m_reply.payload);
         emit configurationLoaded();
         break;
     case CmdGetCfs:
         // A block other than the one asked for would leave the asked-for block
         // stale while the transfer carried on as if it had been read.
-        if (reply_block != m_requestedBlock || !filter_image.storeBlock(reply_block, payload))
+        if (m_reply.block != m_reply.requestedBlock || !filter_image.storeBlock(m_reply.block, m_reply.payload))
             return fail(Failure::BadBlock);
-        if (reply_block == FilterImage::Blocks)
+        if (m_reply.block == FilterImage::Blocks)
             emit filterImageComplete();
         break;
     case CmdGetSystat:
-        status.storeReply(payload);
+        status.storeReply(m_reply.payload);
         emit statusLoaded();
         break;
     default:
@@ -203,64 +208,29 @@ bool DeviceSession::storeReply(quint32 command)
     return true;
 }
 
-// One exchange: an empty buffer, the command, its reply.
-bool DeviceSession::exchange(const std::function<void(RsDev &)> &send)
+bool DeviceSession::exchange(Command command, int block, const QByteArray &payload)
 {
-    if (!dev)
+    expectReply(command, block);
+    const CommandInfo &info = Commands[command];
+    if (info.isWrite && info.hasBlock && !FilterImage::isBlockNumber(block))
+        return fail(Failure::BadBlock);
+    if (!m_link)
         return fail(Failure::NoLink);
     if (StopSignals::requested())
         return fail(Failure::Interrupted);
-    rx_buf.clear();
     if (linkDown())
         return false;
-    m_payloadSize = -1;
-    m_unexpected.clear();
-    if (strictReplies && dev->isOpen() && (dev->bytesAvailable() > 0 || dev->waitForReadyRead(0))) {
-        m_unexpected = takeBytesUntilQuiet();
+    if (strictReplies && m_link->isOpen() && (m_link->bytesAvailable() > 0 || m_link->waitForReadyRead(0))) {
+        m_reply.unexpected = takeBytesUntilQuiet();
         return fail(Failure::StrayBytes);
     }
     // Bytes that came before the command goes out answer an earlier one (a
     // reply or acknowledgement sent twice); left waiting, they would pass for
     // this command's answer.
-    if (dev->isOpen())
-        dev->clear(QSerialPort::Input);
-    send(*dev);
+    if (m_link->isOpen())
+        m_link->clear(QSerialPort::Input);
+    m_link->sendCommand(command, block, payload);
     return receive();
-}
-
-bool DeviceSession::requestSysInfo()
-{
-    return exchange([](RsDev &link) { link.getsysinfo(); });
-}
-
-bool DeviceSession::requestConfig()
-{
-    return exchange([](RsDev &link) { link.getcfg(); });
-}
-
-bool DeviceSession::requestBlock(int block)
-{
-    m_requestedBlock = block;
-    return exchange([block](RsDev &link) { link.getcfs(block); });
-}
-
-bool DeviceSession::requestStatus()
-{
-    return exchange([](RsDev &link) { link.getsystat(); });
-}
-
-bool DeviceSession::writeBlock(int block)
-{
-    if (!FilterImage::isBlockNumber(block))
-        return fail(Failure::BadBlock);
-    const QByteArray data = filter_image.block(block);
-    return exchange([&](RsDev &link) { link.setcfs(data.constData(), int(data.size()), block); });
-}
-
-bool DeviceSession::writeConfig()
-{
-    const QByteArray data = CANcfg.toByteArray();
-    return exchange([&](RsDev &link) { link.setcfg(data.constData(), int(data.size())); });
 }
 
 TransferResult DeviceSession::upload(const Progress &progress)
@@ -269,13 +239,13 @@ TransferResult DeviceSession::upload(const Progress &progress)
     TransferStep step{TransferStep::ReadConfig, 0, 1, total};
     if (progress)
         progress(step);
-    if (!requestConfig())
+    if (!exchange(CmdGetCfg))
         return {false, step};
     for (int k = 1; k <= FilterImage::Blocks; ++k) {
         step = {TransferStep::ReadBlock, k, 1 + k, total};
         if (progress)
             progress(step);
-        if (!requestBlock(k))
+        if (!exchange(CmdGetCfs, k))
             return {false, step};
     }
     TransferResult read;
@@ -291,13 +261,13 @@ TransferResult DeviceSession::download(const Progress &progress)
         step = {TransferStep::WriteBlock, k, k, total};
         if (progress)
             progress(step);
-        if (!writeBlock(k))
+        if (!exchange(CmdSetCfs, k, filter_image.block(k)))
             return {false, step};
     }
     step = {TransferStep::WriteConfig, 0, total, total};
     if (progress)
         progress(step);
-    if (!writeConfig())
+    if (!exchange(CmdSetCfg, 0, CANcfg.toByteArray()))
         return {false, step};
     return {};
 }

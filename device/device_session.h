@@ -33,7 +33,7 @@ struct TransferResult
     bool filterLayoutFits = true;
 };
 
-// The device and what it holds: the link, the receive buffer and the four
+// The device and what it holds: the link, the last exchange's reply and the four
 // device records. It runs the command exchanges and the transfers, one at a
 // time, without widgets, and says by name what each stored reply brought.
 // Its signals are emitted inside the exchange, as soon as the record is in
@@ -58,43 +58,58 @@ public:
         int maxWaitMs = 5000;           // overall bound while bytes keep coming
     };
 
+    // What the session asked for in its last exchange and what came back,
+    // read once from the bytes received: the completeness check, the strict
+    // checks, storage and the callers' diagnostics all take it from here.
+    struct Reply
+    {
+        Command command = CmdGetSysInfo;  // the command sent
+        int requestedBlock = 0;           // the block asked for, for a block command
+        QByteArray received;              // the bytes received in answer, as they came
+        int block = 0;                    // the reply frame's block byte
+        int payloadSize = -1;             // its payload length, -1 while no frame was taken
+        QByteArray payload;               // its payload
+        QByteArray unexpected;            // StrayBytes, ExtraBytes: the bytes that belonged to no reply
+        Failure failure = Failure::None;
+    };
+
     DeviceSession() = default;
     ~DeviceSession() override;
 
     // Drops any link, then creates one for the port and opens it. When the port
     // does not open the unopened link is kept and false is returned;
-    // dev->openFailure() says why.
+    // link()->openFailure() says why.
     bool openLink(const QString &portName);
     void closeLink();
+    // The link, nullptr before openLink and after closeLink.
+    const RsDev *link() const { return m_link; }
 
-    // Checks rx_buf for a valid reply frame; on success cuts it to the payload
-    // and sets reply_block.
-    bool has_readed();
+    // One exchange: the command's frame (its block byte and payload where its
+    // row of Commands[] has them) goes out and its reply is waited for, checked
+    // and stored. The only way a command reaches the device.
+    bool exchange(Command command, int block = 0, const QByteArray &payload = {});
+
+    // Whether the bytes received so far hold a valid reply frame.
+    bool has_readed() const;
     // Waits for, checks and stores the reply to the command last sent.
     bool receive();
-    Failure lastFailure() const { return m_failure; }
-    // The payload length of the last reply frame found, -1 before any.
-    int lastPayloadSize() const { return m_payloadSize; }
-    // StrayBytes, ExtraBytes: the bytes that belonged to no reply.
-    const QByteArray &unexpectedBytes() const { return m_unexpected; }
+    const Reply &lastReply() const { return m_reply; }
+    Failure lastFailure() const { return m_reply.failure; }
+    // The payload length of the last reply frame taken, -1 before any.
+    int lastPayloadSize() const { return m_reply.payloadSize; }
+    const QByteArray &unexpectedBytes() const { return m_reply.unexpected; }
 
-    // The two steps receive() takes on every piece of a reply, for callers
-    // that feed bytes themselves. lineSilent tells whether the silence limit
-    // has passed since the last bytes came: only then does a frame shorter
-    // than a record count as the whole reply.
-    bool replyComplete(quint32 command, bool lineSilent) const;
-    // Stores the complete reply in rx_buf where it belongs; false when it does
-    // not fit (a filter block other than the one asked for, or not 128 bytes).
-    bool storeReply(quint32 command);
-    void setRequestedBlock(int block) { m_requestedBlock = block; }
-
-    // Empty the buffer, send, receive: one exchange.
-    bool requestSysInfo();
-    bool requestConfig();
-    bool requestBlock(int block);
-    bool requestStatus();
-    bool writeBlock(int block);
-    bool writeConfig();
+    // The steps receive() takes, for callers that feed bytes themselves:
+    // expectReply starts a reply to the command without sending it,
+    // addReplyBytes takes a piece and tells whether the reply is whole, and
+    // storeReply puts it where it belongs. lineSilent tells whether the
+    // silence limit has passed since the last bytes came: only then does a
+    // frame shorter than a record count as the whole reply. storeReply is
+    // false when the reply does not fit (a filter block other than the one
+    // asked for, or not 128 bytes).
+    void expectReply(Command command, int block = 0);
+    bool addReplyBytes(const QByteArray &bytes, bool lineSilent);
+    bool storeReply();
 
     using Progress = std::function<void(const TransferStep &)>;
     // Record first, then blocks 1 to 16; the result tells whether the
@@ -112,9 +127,6 @@ public:
 
     static constexpr int FactoryResetPauseMs = 1000;
 
-    RsDev *dev = nullptr;
-    QByteArray rx_buf;
-    int reply_block = 0;
     SysInfoRecord sysinfo;
     CanConfig CANcfg;
     StatusRecord status;
@@ -140,14 +152,17 @@ signals:
 private:
     bool fail(Failure why);
     bool linkDown();
-    bool exchange(const std::function<void(RsDev &)> &send);
     void waitForBytes(int ms);
     bool lineIsQuiet();
     QByteArray takeBytesUntilQuiet();
-    bool acceptStrictly(quint32 command);
+    bool replyComplete(bool lineSilent);
+    bool acceptStrictly();
 
-    Failure m_failure = Failure::None;
-    int m_requestedBlock = 0;
-    int m_payloadSize = -1;
-    QByteArray m_unexpected;
+    RsDev *m_link = nullptr;
+    Reply m_reply;
 };
+
+// The records the replies are stored in are as long as the command table's payloads.
+static_assert(SysInfoRecord::Size == RecordSize && CanConfig::Size == RecordSize && StatusRecord::Size == RecordSize);
+static_assert(FilterImage::Size == FilterImageSize && FilterImage::BlockSize == FilterBlockSize
+              && FilterImage::Blocks == FilterBlockCount);

@@ -50,8 +50,9 @@ bool RsDev::openLink()
     return true;
 }
 
-void RsDev::send(const QByteArray &frame, Command command)
+void RsDev::sendCommand(Command command, int block, const QByteArray &payload)
 {
+    const QByteArray frame = commandFrame(command, block, payload);
     if (write(frame) > 0)
         m_bytesSent += frame.size();
     // Push the frame to the driver now instead of waiting for the event loop.
@@ -59,12 +60,12 @@ void RsDev::send(const QByteArray &frame, Command command)
     pending_cmd = command;
 }
 
-void RsDev::getsysinfo() { send(frames::getsysinfo(), CmdGetSysInfo); }
-void RsDev::getcfg() { send(frames::getcfg(), CmdGetCfg); }
-void RsDev::getcfs(int block) { send(frames::getcfs(block), CmdGetCfs); }
-void RsDev::getsystat() { send(frames::getsystat(), CmdGetSystat); }
-void RsDev::setcfg(const char *data, int len) { send(frames::setcfg(data, len), CmdSetCfg); }
-void RsDev::setcfs(const char *data, int len, int block) { send(frames::setcfs(data, len, block), CmdSetCfs); }
+void RsDev::getsysinfo() { sendCommand(CmdGetSysInfo); }
+void RsDev::getcfg() { sendCommand(CmdGetCfg); }
+void RsDev::getcfs(int block) { sendCommand(CmdGetCfs, block); }
+void RsDev::getsystat() { sendCommand(CmdGetSystat); }
+void RsDev::setcfg(const char *data, int len) { sendCommand(CmdSetCfg, 0, QByteArray(data, qMax(len, 0))); }
+void RsDev::setcfs(const char *data, int len, int block) { sendCommand(CmdSetCfs, block, QByteArray(data, qMax(len, 0))); }
 
 qint64 RsDev::read_reply(char *buffer, qint64 capacity)
 {

@@ -6,8 +6,9 @@
 
 #include <QSerialPort>
 
-// The device link: the serial port plus the six command senders. Each sender
-// writes its whole frame in one write and records the command it sent.
+// The device link: the serial port plus the command senders. Every frame goes
+// out through sendCommand in one write; the six named senders are that call
+// for one row of the command table each.
 class RsDev : public QSerialPort
 {
     Q_OBJECT
@@ -15,12 +16,16 @@ class RsDev : public QSerialPort
 public:
     explicit RsDev(const QString &port_name, QObject *parent = nullptr);
 
-    virtual void getsysinfo();
-    virtual void getcfg();
-    virtual void getcfs(int block);
-    virtual void getsystat();
-    virtual void setcfg(const char *data, int len);
-    virtual void setcfs(const char *data, int len, int block);
+    // Writes the command's frame (built from its row of Commands[]) and
+    // records the command in pending_cmd.
+    void sendCommand(Command command, int block = 0, const QByteArray &payload = {});
+
+    void getsysinfo();
+    void getcfg();
+    void getcfs(int block);
+    void getsystat();
+    void setcfg(const char *data, int len);
+    void setcfs(const char *data, int len, int block);
     // One poll: the bytes already received, up to capacity - 1 and ending
     // after a line feed; negative when the port is not open.
     virtual qint64 read_reply(char *buffer, qint64 capacity);
@@ -43,7 +48,6 @@ public:
     qint64 bytesReceived() const { return m_bytesReceived; }
 
 private:
-    void send(const QByteArray &frame, Command command);
     void checkForLoss(QSerialPort::SerialPortError error);
     void closeLostPort();
 

@@ -17,7 +17,7 @@ class BitRatePage : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int Rows = 4;
+    static constexpr int Rows = MaxChannels;
 
     BitRatePage(const std::array<BitRateRow, Rows> &rows, CanConfig &cfg);
 

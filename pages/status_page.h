@@ -12,7 +12,7 @@ class QWidget;
 class StatusPage
 {
 public:
-    static constexpr int Channels = 4;
+    static constexpr int Channels = MaxChannels;
     static constexpr int FieldsPerChannel = StatusFlagCount + 2;
     // Field name suffixes in row order: the flags, bit 0 first, then the
     // receive and transmit error counters.

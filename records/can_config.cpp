@@ -33,11 +33,11 @@ bool CanConfig::layoutFits() const
 
 void CanConfig::applyFactoryDefaults()
 {
-    for (int ch = 0; ch < 4; ++ch)
+    for (int ch = 0; ch < MaxChannels; ++ch)
         set_bit_timing(ch, DefaultBitTiming);
     set_filter_mode(FilterOff);
     for (std::size_t off = SffStart; off <= TableEnd; off += 4)
         setU32(off, 0xFFFFFFFF);
-    for (int g = 0; g < 4; ++g)
+    for (int g = 0; g < MaxChannels; ++g)
         set_route(g, DefaultRoutes[g]);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_record.h"
+#include "record_sizes.h"
 
 // Word counts of the four filter tables, in image order.
 struct FilterCounts
@@ -19,7 +20,7 @@ struct FilterCounts
 };
 
 // The 128-byte CAN configuration record (getcfg reply, setcfg payload).
-class CanConfig : public ByteRecord<128>
+class CanConfig : public ByteRecord<RecordSize>
 {
 public:
     enum Offset : std::size_t {
@@ -38,7 +39,7 @@ public:
     static constexpr quint32 FilterOn = 0;
     static constexpr quint32 FilterOff = 3;
     static constexpr quint32 DefaultBitTiming = 0x001C0003;
-    static constexpr uchar DefaultRoutes[4] = {0x0E, 0x0D, 0x0B, 0x07};
+    static constexpr uchar DefaultRoutes[MaxChannels] = {0x0E, 0x0D, 0x0B, 0x07};
     static constexpr quint32 FilterImageWords = 512;
 
     CanConfig() { fill(0xFF); }

@@ -2,15 +2,16 @@
 #pragma once
 
 #include "byte_record.h"
+#include "record_sizes.h"
 
 // The device's acceptance filter memory: 512 little-endian words, moved as
 // sixteen blocks of 128 bytes numbered 1 to 16.
-class FilterImage : public ByteRecord<2048>
+class FilterImage : public ByteRecord<FilterImageSize>
 {
 public:
     static constexpr int Words = 512;
-    static constexpr int BlockSize = 128;
-    static constexpr int Blocks = 16;
+    static constexpr int BlockSize = FilterBlockSize;
+    static constexpr int Blocks = FilterBlockCount;
 
     quint32 word(int index) const { return u32(4 * std::size_t(index)); }
     void setWord(int index, quint32 value) { setU32(4 * std::size_t(index), value); }
@@ -20,3 +21,4 @@ public:
     bool storeBlock(int block, const QByteArray &payload);
     QByteArray block(int block) const;   // empty for a number outside 1..16
 };
+static_assert(FilterImage::Words * 4 == FilterImageSize, "the filter words fill the image");

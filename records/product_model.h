@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "record_sizes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -18,9 +20,19 @@ struct ProductModel
 
 // Every product type the program knows; a new type is a new row.
 inline constexpr ProductModel ProductModels[] = {
-    {ProductFourChannel, "four-channel", 4, true},
+    {ProductFourChannel, "four-channel", MaxChannels, true},
     {ProductTwoChannel, "two-channel", 2, false},
 };
+
+constexpr bool channelsFitTheRecords()
+{
+    for (const ProductModel &model : ProductModels) {
+        if (model.channels < 1 || model.channels > MaxChannels)
+            return false;
+    }
+    return true;
+}
+static_assert(channelsFitTheRecords(), "the records hold at most MaxChannels channels");
 
 // The table's row for a product type, or nullptr for a type the program does not know.
 const ProductModel *findProductModel(quint32 productType);

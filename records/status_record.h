@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_record.h"
+#include "record_sizes.h"
 
 // The names a channel's status goes by in the window's Status page and in
 // zelvan-cli's table and JSON: the eight controller flags, bit 0 first, and
@@ -22,7 +23,7 @@ struct ChannelStatus
 // The getsystat reply. Channel n's entry starts at 12 + 32 * (n - 1); only its
 // first four bytes are read. The record remembers how long the last reply was,
 // so that an entry the reply did not reach is not taken for new data.
-class StatusRecord : public ByteRecord<128>
+class StatusRecord : public ByteRecord<RecordSize>
 {
 public:
     static constexpr std::size_t channelOffset(int channel) { return 12 + 32 * std::size_t(channel); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_record.h"
+#include "record_sizes.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 extern quint32 current_product_type;
 
 // The system-information record (getsysinfo reply).
-class SysInfoRecord : public ByteRecord<128>
+class SysInfoRecord : public ByteRecord<RecordSize>
 {
 public:
     enum Offset : std::size_t {

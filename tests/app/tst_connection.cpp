@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Zelvan"));
         QCOMPARE(box.icon, int(QMessageBox::Critical));
         QVERIFY(!enabled("tabWidgetGlobal"));
-        QVERIFY(driver.window().device().dev && driver.window().device().dev->isOpen());
+        QVERIFY(driver.window().device().link() && driver.window().device().link()->isOpen());
     }
 
     void portInUseByAnotherProgram()
@@ -134,7 +134,7 @@ private slots:
                                  .arg(driver.devicePath(), holder,
                                       QString::number(QCoreApplication::applicationPid()))});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Information));
-        QVERIFY(driver.window().device().dev && !driver.window().device().dev->isOpen());
+        QVERIFY(driver.window().device().link() && !driver.window().device().link()->isOpen());
         QVERIFY(driver.device().commandLog().isEmpty());
     }
 
@@ -143,7 +143,7 @@ private slots:
         driver.choosePort(driver.devicePath());
         QVERIFY(enabled("tabWidgetGlobal"));
         driver.choosePlaceholder();
-        QVERIFY(!driver.window().device().dev);
+        QVERIFY(!driver.window().device().link());
         QVERIFY(!enabled("tabWidgetGlobal"));
         QVERIFY(!enabled("btn_upload"));
         QVERIFY(!enabled("btn_download"));

@@ -114,7 +114,7 @@ private slots:
         driver.choosePort(driver.devicePath());
         QVERIFY(clock.elapsed() < session().limits.maxWaitMs + 2000);
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Communication failure!")});
-        QVERIFY(session().rx_buf.size() <= session().limits.maxBufferBytes + 1024);
+        QVERIFY(session().lastReply().received.size() <= session().limits.maxBufferBytes + 1024);
         sim().setEndlessStream(false);
         QTest::qWait(100);   // what the stream left in the line drains on reconnection
         driver.dialogs().clear();
@@ -150,7 +150,7 @@ private slots:
         // Block 1 already does not fit: nothing of the new image is stored.
         QCOMPARE(session().filter_image.toByteArray(), image);
         QCOMPARE(driver.window().filterDocument().lists().filter_total, total);
-        QVERIFY(session().rx_buf.size() < 300);
+        QVERIFY(session().lastReply().received.size() < 300);
     }
 
     void replyForAnotherCommand()

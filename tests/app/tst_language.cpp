@@ -356,7 +356,7 @@ private slots:
         QVERIFY(!enabled("tabWidgetGlobal"));
         QVERIFY(!enabled("btn_upload"));
         QVERIFY(!enabled("btn_download"));
-        QVERIFY(window().device().dev && window().device().dev->isOpen());
+        QVERIFY(window().device().link() && window().device().link()->isOpen());
 
         // The fields with a design-time text start over.
         for (const char *combo : BitRateCombos) {

@@ -167,7 +167,7 @@ private slots:
 
         // Closed on the port's error; the automatic refresh stays silent, as it
         // is for any failed refresh, and keeps the last values.
-        QVERIFY(session().dev && !session().dev->isOpen());
+        QVERIFY(session().link() && !session().link()->isOpen());
         QVERIFY(!PortTrouble::lockFileNames(sim().slavePath(), QCoreApplication::applicationPid()));
         QCOMPARE(driver.dialogs().texts(), QStringList());
         QCOMPARE(lineEdit("lineEdit_CH1_RxERR"), QStringLiteral("7"));

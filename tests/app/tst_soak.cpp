@@ -54,7 +54,7 @@ private:
                                       [](QObject *o) { return !qobject_cast<QAbstractAnimation *>(o); }));
         f.validators = int(driver.window().findChildren<QValidator *>().size());
         f.delegates = int(driver.window().findChildren<QAbstractItemDelegate *>().size());
-        f.rxCapacity = session().rx_buf.capacity();
+        f.rxCapacity = session().lastReply().received.capacity();
         f.heap = heapInUse();
         return f;
     }

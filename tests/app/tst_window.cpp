@@ -168,7 +168,7 @@ private slots:
     void closingWithAnOpenLink()
     {
         driver.choosePort(driver.devicePath());
-        QVERIFY(driver.window().device().dev->isOpen());
+        QVERIFY(driver.window().device().link()->isOpen());
         const QString path = driver.devicePath();
         driver.newWindow();   // the old window is destroyed with its link open
         QSerialPort port(path);

@@ -43,7 +43,7 @@ private:
     {
         if (session.openLink(name))
             return PortOpenFailure::None;
-        return session.dev->openFailure().cause;
+        return session.link()->openFailure().cause;
     }
 
 private slots:
@@ -83,13 +83,13 @@ private slots:
         DeviceSession other;
         QCOMPARE(openFailure(other, second), PortOpenFailure::InUse);
         QCOMPARE(openFailure(other, first), PortOpenFailure::InUse);
-        QVERIFY(!other.requestSysInfo());
+        QVERIFY(!other.exchange(CmdGetSysInfo));
         QVERIFY(sim.commandLog().isEmpty());
 
         holder.closeLink();
         QVERIFY(!QFile::exists(serialLockFilePath(sim.slavePath())));
         QCOMPARE(openFailure(other, second), PortOpenFailure::None);
-        QVERIFY(other.requestSysInfo());
+        QVERIFY(other.exchange(CmdGetSysInfo));
     }
 
     // A program that locks the device itself (flock, as many serial tools do)
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
         DeviceSession session;
         QCOMPARE(openFailure(session, link()), PortOpenFailure::InUse);
-        QVERIFY(!session.dev->isOpen());
+        QVERIFY(!session.link()->isOpen());
         QVERIFY(!QFile::exists(serialLockFilePath(sim.slavePath())));
         ::close(fd);
         QCOMPARE(openFailure(session, link()), PortOpenFailure::None);
@@ -183,16 +183,16 @@ private slots:
         if (holder == PortTrouble::LockHolder::Ended) {
             QVERIFY(opened);
             QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
-            QVERIFY(session.requestSysInfo());
+            QVERIFY(session.exchange(CmdGetSysInfo));
             return;
         }
         QVERIFY(!opened);
-        const PortOpenFailure &failure = session.dev->openFailure();
+        const PortOpenFailure &failure = session.link()->openFailure();
         QCOMPARE(failure.cause, PortOpenFailure::InUse);
         QCOMPARE(failure.holderPid, process.pid());
         QCOMPARE(failure.holderProgram, namedAs);
         QCOMPARE(contentsOf(m_writtenLockFile), written);
-        QVERIFY(!session.requestSysInfo());
+        QVERIFY(!session.exchange(CmdGetSysInfo));
         QVERIFY(sim.commandLog().isEmpty());
     }
 
@@ -236,26 +236,26 @@ private slots:
             QVERIFY(nobody.active());
             DeviceSession session;
             QVERIFY(!session.openLink(link()));
-            QCOMPARE(session.dev->openFailure().cause, PortOpenFailure::StaleLock);
-            QCOMPARE(session.dev->openFailure().lockFile, lockFile);
+            QCOMPARE(session.link()->openFailure().cause, PortOpenFailure::StaleLock);
+            QCOMPARE(session.link()->openFailure().lockFile, lockFile);
         }
         // Whoever may remove it gets the port: the serial library clears a stale lock itself.
         DeviceSession session;
         QVERIFY(session.openLink(link()));
-        QVERIFY(session.requestSysInfo());
+        QVERIFY(session.exchange(CmdGetSysInfo));
     }
 
     void deviceGoesAwayWhileOpen()
     {
         DeviceSession session;
         QVERIFY(session.openLink(link()));
-        QVERIFY(session.requestSysInfo());
+        QVERIFY(session.exchange(CmdGetSysInfo));
         QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
         sim.vanishNow();
 
         // The event loop sees the hang-up; afterwards the process is idle.
-        QTRY_VERIFY(!session.dev->isOpen());
-        QVERIFY(session.dev->isLost());
+        QTRY_VERIFY(!session.link()->isOpen());
+        QVERIFY(session.link()->isLost());
         QVERIFY(!PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
         const double cpuBefore = PortTrouble::processCpuSeconds();
         QTest::qWait(2000);
@@ -264,7 +264,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!session.requestStatus());
+        QVERIFY(!session.exchange(CmdGetSystat));
         QCOMPARE(session.lastFailure(), DeviceSession::Failure::LinkLost);
         QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     }

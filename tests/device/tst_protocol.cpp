@@ -59,17 +59,17 @@ private slots:
         const QByteArray esc("\x1B");
         const QByteArray crlf("\r\n");
         const QByteArray digits("123456789");   // CRC 0x31C3
-        QTest::newRow("getsysinfo") << frames::getsysinfo() << esc + "getsysinfo" + crlf;
-        QTest::newRow("getcfg") << frames::getcfg() << esc + "getcfg" + crlf;
-        QTest::newRow("getsystat") << frames::getsystat() << esc + "getsystat" + crlf;
-        QTest::newRow("getcfs 1") << frames::getcfs(1) << esc + "getcfs" + '\x01' + crlf;
-        QTest::newRow("getcfs 10 is a raw line feed") << frames::getcfs(10) << esc + "getcfs" + '\x0A' + crlf;
-        QTest::newRow("getcfs 13 is a raw carriage return") << frames::getcfs(13) << esc + "getcfs" + '\x0D' + crlf;
-        QTest::newRow("getcfs 16") << frames::getcfs(16) << esc + "getcfs" + '\x10' + crlf;
+        QTest::newRow("getsysinfo") << commandFrame(CmdGetSysInfo) << esc + "getsysinfo" + crlf;
+        QTest::newRow("getcfg") << commandFrame(CmdGetCfg) << esc + "getcfg" + crlf;
+        QTest::newRow("getsystat") << commandFrame(CmdGetSystat) << esc + "getsystat" + crlf;
+        QTest::newRow("getcfs 1") << commandFrame(CmdGetCfs, 1) << esc + "getcfs" + '\x01' + crlf;
+        QTest::newRow("getcfs 10 is a raw line feed") << commandFrame(CmdGetCfs, 10) << esc + "getcfs" + '\x0A' + crlf;
+        QTest::newRow("getcfs 13 is a raw carriage return") << commandFrame(CmdGetCfs, 13) << esc + "getcfs" + '\x0D' + crlf;
+        QTest::newRow("getcfs 16") << commandFrame(CmdGetCfs, 16) << esc + "getcfs" + '\x10' + crlf;
         QTest::newRow("setcfg, CRC low byte first")
-            << frames::setcfg(digits.constData(), int(digits.size())) << esc + "setcfg" + digits + "\xC3\x31" + crlf;
+            << commandFrame(CmdSetCfg, 0, digits) << esc + "setcfg" + digits + "\xC3\x31" + crlf;
         QTest::newRow("setcfs, CRC over the data only")
-            << frames::setcfs(digits.constData(), int(digits.size()), 13) << esc + "setcfs" + '\x0D' + digits + "\xC3\x31" + crlf;
+            << commandFrame(CmdSetCfs, 13, digits) << esc + "setcfs" + '\x0D' + digits + "\xC3\x31" + crlf;
     }
 
     void commandFrames()
@@ -82,15 +82,15 @@ private slots:
     void frameLengths()
     {
         const QByteArray record(128, '\x55');
-        QCOMPARE(frames::getsysinfo().size(), 13);
-        QCOMPARE(frames::getcfg().size(), 9);
-        QCOMPARE(frames::getcfs(1).size(), 10);
-        QCOMPARE(frames::getsystat().size(), 12);
-        QCOMPARE(frames::setcfg(record.constData(), 128).size(), 11 + 128);
-        QCOMPARE(frames::setcfs(record.constData(), 128, 1).size(), 12 + 128);
+        QCOMPARE(commandFrame(CmdGetSysInfo).size(), 13);
+        QCOMPARE(commandFrame(CmdGetCfg).size(), 9);
+        QCOMPARE(commandFrame(CmdGetCfs, 1).size(), 10);
+        QCOMPARE(commandFrame(CmdGetSystat).size(), 12);
+        QCOMPARE(commandFrame(CmdSetCfg, 0, record).size(), 11 + 128);
+        QCOMPARE(commandFrame(CmdSetCfs, 1, record).size(), 12 + 128);
         // The length a reader of the line expects is the length of the frame sent.
         for (const CommandInfo &command : Commands)
-            QCOMPARE(commandFrame(command, 1, record.constData(), 128).size(), frameLength(command));
+            QCOMPARE(commandFrame(command.code, 1, record).size(), frameLength(command));
     }
 
     // A reader of the line takes the first keyword that matches after ESC.
@@ -132,15 +132,16 @@ private slots:
         QFETCH(QByteArray, payload);
 
         DeviceSession session;
-        session.reply_block = -1;
-        session.rx_buf = buffer;
+        // A read, with the silence limit passed: any valid frame is the whole reply.
+        session.expectReply(CmdGetSysInfo);
+        QCOMPARE(session.addReplyBytes(buffer, true), valid);
         QCOMPARE(session.has_readed(), valid);
         if (valid) {
-            QCOMPARE(session.reply_block, block);
-            QCOMPARE(session.rx_buf, payload);
+            QCOMPARE(session.lastReply().block, block);
+            QCOMPARE(session.lastReply().payload, payload);
         } else {
-            QCOMPARE(session.rx_buf, buffer);      // nothing removed
-            QCOMPARE(session.reply_block, -1);
+            QCOMPARE(session.lastReply().received, buffer);      // nothing removed
+            QCOMPARE(session.lastReply().payloadSize, -1);
         }
     }
 

@@ -37,10 +37,10 @@ private:
     bool send(Request r)
     {
         switch (r) {
-        case Request::SysInfo: return session().requestSysInfo();
-        case Request::Config: return session().requestConfig();
-        case Request::Block10: return session().requestBlock(10);
-        case Request::Status: return session().requestStatus();
+        case Request::SysInfo: return session().exchange(CmdGetSysInfo);
+        case Request::Config: return session().exchange(CmdGetCfg);
+        case Request::Block10: return session().exchange(CmdGetCfs, 10);
+        case Request::Status: return session().exchange(CmdGetSystat);
         }
         return false;
     }
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(session().lastFailure(), failure);
         if (ok) {
             QCOMPARE(sessionRecord(request).toHex(), deviceRecord(request).toHex());
-            QVERIFY(session().rx_buf.isEmpty());
+            QVERIFY(session().has_readed() || isWriteCommand(session().lastReply().command));
         } else {
             QCOMPARE(sessionRecord(request).toHex(), before.toHex());
             QCOMPARE(session().filter_image.toByteArray(), imageBefore);
@@ -238,7 +238,7 @@ private slots:
     {
         session().status.fill(0xEE);
         sim.setShortPayload(14, CommandSet{CmdGetSystat});
-        QVERIFY(session().requestStatus());
+        QVERIFY(session().exchange(CmdGetSystat));
         QCOMPARE(session().status.toByteArray().left(14), sim.statusRecord().left(14));
         QCOMPARE(session().status.toByteArray().mid(14), QByteArray(RecordSize - 14, '\xEE'));
         QVERIFY(!session().status.hasChannel(0));   // the reply ends inside channel 1's entry
@@ -248,19 +248,19 @@ private slots:
     {
         // A frame that checks out is the device's word, whatever it carries.
         sim.setForeignPayload(CmdGetSystat, CommandSet{CmdGetCfg});
-        QVERIFY(session().requestConfig());
+        QVERIFY(session().exchange(CmdGetCfg));
         QCOMPARE(session().CANcfg.toByteArray().toHex(), sim.statusRecord().toHex());
     }
 
     void writesNeedTheAcknowledgement()
     {
         session().filter_image.fill(0x5A);
-        QVERIFY(session().writeBlock(3));
+        QVERIFY(session().exchange(CmdSetCfs, 3, session().filter_image.block(3)));
         QCOMPARE(sim.filterBlock(3), QByteArray(128, '\x5A'));
         sim.setNoAckFromBlock(4);
-        QVERIFY(!session().writeBlock(4));
+        QVERIFY(!session().exchange(CmdSetCfs, 4, session().filter_image.block(4)));
         QCOMPARE(session().lastFailure(), Failure::Silence);
-        QVERIFY(!session().writeConfig());
+        QVERIFY(!session().exchange(CmdSetCfg, 0, session().CANcfg.toByteArray()));
     }
 
     void storedRepliesAreAnnouncedByName_data()
@@ -270,22 +270,22 @@ private slots:
         QTest::addColumn<QStringList>("events");
         const Setup clean = [](SimDevice &) {};
         const auto upload = [](DeviceSession &s) { return s.upload().ok; };
-        QTest::newRow("getsysinfo") << clean << Exchange([](DeviceSession &s) { return s.requestSysInfo(); })
+        QTest::newRow("getsysinfo") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSysInfo); })
                                     << QStringList{"identity"};
-        QTest::newRow("getcfg") << clean << Exchange([](DeviceSession &s) { return s.requestConfig(); })
+        QTest::newRow("getcfg") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfg); })
                                 << QStringList{"configuration"};
-        QTest::newRow("getsystat") << clean << Exchange([](DeviceSession &s) { return s.requestStatus(); })
+        QTest::newRow("getsystat") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSystat); })
                                    << QStringList{"status"};
-        QTest::newRow("getcfs 15") << clean << Exchange([](DeviceSession &s) { return s.requestBlock(15); })
+        QTest::newRow("getcfs 15") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 15); })
                                    << QStringList();
         QTest::newRow("getcfs 16 completes the image")
-            << clean << Exchange([](DeviceSession &s) { return s.requestBlock(16); }) << QStringList{"image"};
+            << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 16); }) << QStringList{"image"};
         QTest::newRow("a whole read") << clean << Exchange(upload) << QStringList{"configuration", "image"};
         QTest::newRow("writes") << clean << Exchange([](DeviceSession &s) { return s.download().ok; })
                                 << QStringList();
         QTest::newRow("getcfs 16 answered with block 17")
             << Setup([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
-            << Exchange([](DeviceSession &s) { return !s.requestBlock(16); }) << QStringList();
+            << Exchange([](DeviceSession &s) { return !s.exchange(CmdGetCfs, 16); }) << QStringList();
         QTest::newRow("a read failing at block 16")
             << Setup([](SimDevice &d) { d.setAnswerLimit(FilterImage::Blocks - 1, {CmdGetCfs}); })
             << Exchange([upload](DeviceSession &s) { return !upload(s); }) << QStringList{"configuration"};
@@ -351,17 +351,17 @@ private slots:
         clock.start();
         QVERIFY(!session().receive());
         QCOMPARE(session().lastFailure(), Failure::NoLink);
-        QVERIFY(!session().requestConfig());
+        QVERIFY(!session().exchange(CmdGetCfg));
         QVERIFY(clock.elapsed() < 100);
     }
 
     void deviceComesBackAfterVanishing()
     {
         sim.setVanishOn(CommandSet{CmdGetCfg});
-        QVERIFY(!session().requestConfig());
+        QVERIFY(!session().exchange(CmdGetCfg));
         QVERIFY(sim.revive());
         QVERIFY(session().openLink(sim.portPath()));
-        QVERIFY(session().requestConfig());
+        QVERIFY(session().exchange(CmdGetCfg));
         QCOMPARE(session().CANcfg.toByteArray(), sim.configRecord());
     }
 
@@ -371,7 +371,7 @@ private slots:
         // A reply nobody is waiting for sits in the driver before the port is opened.
         const int fd = ::open(sim.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         QVERIFY(fd >= 0);
-        const QByteArray frame = frames::getsysinfo();
+        const QByteArray frame = commandFrame(CmdGetSysInfo);
         QCOMPARE(::write(fd, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
         QVERIFY(sim.waitForCommands(1, 1000));
         int waiting = 0;
@@ -380,7 +380,7 @@ private slots:
 
         sim.setSilent(true);
         QVERIFY(session().openLink(sim.portPath()));
-        QVERIFY(!session().requestConfig());
+        QVERIFY(!session().exchange(CmdGetCfg));
         QCOMPARE(session().CANcfg.toByteArray(), CanConfig().toByteArray());
     }
 };

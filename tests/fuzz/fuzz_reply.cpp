@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int requested = data[1] % 18;
     const uint8_t cut = data[2];
     DeviceSession session;
-    session.setRequestedBlock(requested);
+    session.expectReply(command.code, requested);
     const QByteArray before = session.filter_image.toByteArray();
 
     const char *bytes = reinterpret_cast<const char *>(data + 3);
@@ -48,21 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Pieces end at a line feed, as a line read ends them, or where the cut byte says.
         if (bytes[i] != '\n' && uint8_t(bytes[i]) != cut && i + 1 != n)
             continue;
-        session.rx_buf.append(bytes + start, qsizetype(i + 1 - start));
+        const QByteArray piece(bytes + start, qsizetype(i + 1 - start));
         start = i + 1;
-        if (!session.replyComplete(command.code, silent))
+        if (!session.addReplyBytes(piece, silent))
             continue;
-        const bool stored = session.storeReply(command.code);
+        const bool stored = session.storeReply();
         const QByteArray after = session.filter_image.toByteArray();
         require(after.size() == FilterImageSize);
         // Only a read of a block may touch the image, and only that block.
         if (!command.isWrite && command.hasBlock) {
-            require(!stored || session.reply_block == requested);
+            require(!stored || session.lastReply().block == requested);
             require(sameOutsideBlock(before, after, stored ? requested : 0));
         } else {
             require(after == before);
         }
-        require(!stored || session.rx_buf.isEmpty());
+        require(!stored || command.isWrite || session.lastReply().payload.size() == session.lastReply().payloadSize);
         break;
     }
     return 0;

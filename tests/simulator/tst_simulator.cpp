@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The simulated device seen from the program's end of the line: plain
-// descriptors on the pty slave, frames from frames::, bytes checked as they
+// descriptors on the pty slave, frames from commandFrame, bytes checked as they
 // arrive.
 
 #include "command.h"
@@ -141,12 +141,12 @@ QByteArray reply(int block, const QByteArray &payload)
 
 QByteArray setcfg(const QByteArray &data)
 {
-    return frames::setcfg(data.constData(), int(data.size()));
+    return commandFrame(CmdSetCfg, 0, data);
 }
 
 QByteArray setcfs(const QByteArray &data, int block)
 {
-    return frames::setcfs(data.constData(), int(data.size()), block);
+    return commandFrame(CmdSetCfs, block, data);
 }
 
 // The same frame with its CRC low byte changed.
@@ -261,12 +261,12 @@ private slots:
         QTest::addColumn<int>("block");
         QTest::addColumn<QByteArray>("payload");
 
-        QTest::newRow("getcfg") << frames::getcfg() << int(CmdGetCfg) << 0 << knownConfig;
-        QTest::newRow("getcfs 1") << frames::getcfs(1) << int(CmdGetCfs) << 1 << block(knownImage, 1);
-        QTest::newRow("getcfs 10 (block byte LF)") << frames::getcfs(10) << int(CmdGetCfs) << 10 << block(knownImage, 10);
-        QTest::newRow("getcfs 13 (block byte CR)") << frames::getcfs(13) << int(CmdGetCfs) << 13 << block(knownImage, 13);
-        QTest::newRow("getcfs 16") << frames::getcfs(16) << int(CmdGetCfs) << 16 << block(knownImage, 16);
-        QTest::newRow("getsystat") << frames::getsystat() << int(CmdGetSystat) << 0 << knownStatus();
+        QTest::newRow("getcfg") << commandFrame(CmdGetCfg) << int(CmdGetCfg) << 0 << knownConfig;
+        QTest::newRow("getcfs 1") << commandFrame(CmdGetCfs, 1) << int(CmdGetCfs) << 1 << block(knownImage, 1);
+        QTest::newRow("getcfs 10 (block byte LF)") << commandFrame(CmdGetCfs, 10) << int(CmdGetCfs) << 10 << block(knownImage, 10);
+        QTest::newRow("getcfs 13 (block byte CR)") << commandFrame(CmdGetCfs, 13) << int(CmdGetCfs) << 13 << block(knownImage, 13);
+        QTest::newRow("getcfs 16") << commandFrame(CmdGetCfs, 16) << int(CmdGetCfs) << 16 << block(knownImage, 16);
+        QTest::newRow("getsystat") << commandFrame(CmdGetSystat) << int(CmdGetSystat) << 0 << knownStatus();
     }
     void readCommandIsAnsweredWithItsRecord()
     {
@@ -316,12 +316,12 @@ private slots:
         sim->setSerialNumber(serialNo);
 
         const QByteArray expected = leadingBytes + QByteArray(RecordSize - leadingBytes.size(), '\0');
-        QCOMPARE(exchange(frames::getsysinfo(), ReplySize), reply(0, expected));
+        QCOMPARE(exchange(commandFrame(CmdGetSysInfo), ReplySize), reply(0, expected));
     }
 
     void startsWithFactoryRecords()
     {
-        const QByteArray answer = exchange(frames::getcfg(), ReplySize);
+        const QByteArray answer = exchange(commandFrame(CmdGetCfg), ReplySize);
         QCOMPARE(answer.size(), ReplySize);
         const QByteArray config = answer.mid(6, RecordSize);
         QCOMPARE(answer, reply(0, config));
@@ -338,8 +338,8 @@ private slots:
         QVERIFY(passThrough.mid(0, 16) != config.mid(60, 16));
 
         for (int k = 1; k <= FilterBlockCount; ++k)
-            QCOMPARE(exchange(frames::getcfs(k), ReplySize), reply(k, filledRecord(FilterBlockSize, char(0xFF))));
-        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
+            QCOMPARE(exchange(commandFrame(CmdGetCfs, k), ReplySize), reply(k, filledRecord(FilterBlockSize, char(0xFF))));
+        QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
     }
 
     void writeIsStoredAndAcknowledged_data()
@@ -353,7 +353,7 @@ private slots:
         const QByteArray empty = filledRecord(FilterImageSize, char(0xFF));
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 7);
         // Data that holds a complete command frame must still be taken as data.
-        const QByteArray framesInside = (frames::getcfg() + frames::getcfs(3) + data).left(RecordSize);
+        const QByteArray framesInside = (commandFrame(CmdGetCfg) + commandFrame(CmdGetCfs, 3) + data).left(RecordSize);
         auto imageWith = [&](int k, const QByteArray &blockData) {
             return QByteArray(empty).replace((k - 1) * FilterBlockSize, FilterBlockSize, blockData);
         };
@@ -394,8 +394,8 @@ private slots:
         QCOMPARE(exchange(setcfg(config), AckSize), WriteAck);
         QCOMPARE(exchange(setcfs(filter, 4), AckSize), WriteAck);
 
-        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, config));
-        QCOMPARE(exchange(frames::getcfs(4), ReplySize), reply(4, filter));
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, config));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 4), ReplySize), reply(4, filter));
         QCOMPARE(sim->filterBlock(4), filter);
     }
 
@@ -409,12 +409,12 @@ private slots:
     void getcfsOutsideTheImageIsUnanswered()
     {
         QFETCH(int, block);
-        line->send(frames::getcfs(block));
+        line->send(commandFrame(CmdGetCfs, block));
         QCOMPARE(line->readFor(QuietMs), QByteArray());
         QVERIFY(sim->waitForCommands(1, 0));
         QCOMPARE(sim->commandLog().first().block, block);
 
-        QCOMPARE(exchange(frames::getcfs(1), ReplySize).left(6), ReplyHeader + char(1));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize).left(6), ReplyHeader + char(1));
     }
 
     void commandsAreFoundInTheByteStream_data()
@@ -422,16 +422,16 @@ private slots:
         QTest::addColumn<QByteArrayList>("writes");
         QTest::addColumn<QList<int>>("codes");
 
-        QTest::newRow("garbage before ESC") << QByteArrayList{QByteArray("xyz\r\n\0\xff", 7) + frames::getcfg()}
+        QTest::newRow("garbage before ESC") << QByteArrayList{QByteArray("xyz\r\n\0\xff", 7) + commandFrame(CmdGetCfg)}
                                             << QList<int>{CmdGetCfg};
-        QTest::newRow("ESC without a keyword") << QByteArrayList{"\x1b" "foo\x1b\x1bgets" + frames::getsystat()}
+        QTest::newRow("ESC without a keyword") << QByteArrayList{"\x1b" "foo\x1b\x1bgets" + commandFrame(CmdGetSystat)}
                                                << QList<int>{CmdGetSystat};
-        QTest::newRow("keyword without CR LF") << QByteArrayList{"\x1bgetcfgXX" + frames::getcfg()}
+        QTest::newRow("keyword without CR LF") << QByteArrayList{"\x1bgetcfgXX" + commandFrame(CmdGetCfg)}
                                                << QList<int>{CmdGetCfg};
-        QTest::newRow("two commands in one write") << QByteArrayList{frames::getcfg() + frames::getcfs(2)}
+        QTest::newRow("two commands in one write") << QByteArrayList{commandFrame(CmdGetCfg) + commandFrame(CmdGetCfs, 2)}
                                                    << QList<int>{CmdGetCfg, CmdGetCfs};
         QByteArrayList byteByByte;
-        for (char c : frames::getsysinfo())
+        for (char c : commandFrame(CmdGetSysInfo))
             byteByByte.append(QByteArray(1, c));
         QTest::newRow("one byte per write") << byteByByte << QList<int>{CmdGetSysInfo};
         QTest::newRow("setcfs split inside its data")
@@ -467,31 +467,31 @@ private slots:
         const QByteArray config = knownConfig;
         QTest::newRow("noise before header")
             << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply(noise); })
-            << frames::getcfg() << noise + ReplyHeader + char(0) + config << "msb first";
+            << commandFrame(CmdGetCfg) << noise + ReplyHeader + char(0) + config << "msb first";
         QTest::newRow("wrong CRC")
             << SimSetup([](SimDevice &s) { s.setWrongCrc(true); })
-            << frames::getcfg() << ReplyHeader + char(0) + config << "wrong";
+            << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "wrong";
         QTest::newRow("CRC least significant byte first")
             << SimSetup([](SimDevice &s) { s.setCrcLsbFirst(true); })
-            << frames::getcfg() << ReplyHeader + char(0) + config << "lsb first";
+            << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "lsb first";
         QTest::newRow("wrong block number")
             << SimSetup([](SimDevice &s) { s.setWrongBlock(3); })
-            << frames::getcfs(5) << ReplyHeader + char(8) + block(knownImage, 5) << "msb first";
+            << commandFrame(CmdGetCfs, 5) << ReplyHeader + char(8) + block(knownImage, 5) << "msb first";
         QTest::newRow("short block")
             << SimSetup([](SimDevice &s) { s.setShortPayload(100); })
-            << frames::getcfs(2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
+            << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
         QTest::newRow("long block")
             << SimSetup([](SimDevice &s) { s.setLongPayload(4); })
-            << frames::getcfs(2) << ReplyHeader + char(2) + block(knownImage, 2) + QByteArray(4, char(0xA5)) << "msb first";
+            << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2) + QByteArray(4, char(0xA5)) << "msb first";
         QTest::newRow("empty payload")
             << SimSetup([](SimDevice &s) { s.setShortPayload(0); })
-            << frames::getsystat() << ReplyHeader + char(0) << "msb first";
+            << commandFrame(CmdGetSystat) << ReplyHeader + char(0) << "msb first";
         QTest::newRow("status payload for getcfg")
             << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetSystat, {CmdGetCfg}); })
-            << frames::getcfg() << ReplyHeader + char(0) + knownStatus() << "msb first";
+            << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + knownStatus() << "msb first";
         QTest::newRow("filter block for getsysinfo")
             << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetCfs, {CmdGetSysInfo}); })
-            << frames::getsysinfo() << ReplyHeader + char(0) + block(knownImage, 1) << "msb first";
+            << commandFrame(CmdGetSysInfo) << ReplyHeader + char(0) + block(knownImage, 1) << "msb first";
     }
     void faultReshapesTheReply()
     {
@@ -532,12 +532,12 @@ private slots:
         const QByteArray config = reply(0, knownConfig);
         const QByteArray data = filledRecord(FilterBlockSize, char(0x5A));
         QTest::newRow("doubled reply")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}); }) << frames::getcfg() << config << config << 0;
+            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << config << 0;
         QTest::newRow("doubled reply after a pause")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}, 200); }) << frames::getcfg() << config << config
+            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}, 200); }) << commandFrame(CmdGetCfg) << config << config
             << 150;
         QTest::newRow("stray acknowledgement after a reply")
-            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdGetCfg}); }) << frames::getcfg() << config << WriteAck << 0;
+            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << WriteAck << 0;
         QTest::newRow("stray acknowledgement after an acknowledgement")
             << SimSetup([](SimDevice &s) { s.setStrayAck({CmdSetCfs}, 200); }) << setcfs(data, 3) << WriteAck << WriteAck
             << 150;
@@ -584,13 +584,13 @@ private slots:
         loadKnownRecords();
         setup(*sim);
 
-        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, knownConfig));
-        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, knownStatus()));
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, knownConfig));
+        QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, knownStatus()));
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 1);
         QCOMPARE(exchange(setcfs(data, 3), AckSize), WriteAck);
 
         // One byte beyond the reply, so that bytes after a whole reply show too.
-        line->send(frames::getcfs(3));
+        line->send(commandFrame(CmdGetCfs, 3));
         const QByteArray answer = line->read(ReplySize + 1, QuietMs);
         QVERIFY(answer != reply(3, data));
     }
@@ -601,10 +601,10 @@ private slots:
         sim->setNoiseBeforeReply("zz");
         sim->setWrongBlock(2);
         sim->clearFaults();
-        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
         sim->setSilent(true);
         sim->setSilent(false);
-        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
     }
 
     void faultValueIsAppliedWhole()
@@ -701,19 +701,19 @@ private slots:
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 5);
         QTest::newRow("silent")
             << SimSetup([](SimDevice &s) { s.setSilent(true); })
-            << QByteArrayList{frames::getsysinfo(), frames::getcfg(), setcfg(data), setcfs(data, 1)}
+            << QByteArrayList{commandFrame(CmdGetSysInfo), commandFrame(CmdGetCfg), setcfg(data), setcfs(data, 1)}
             << QList<bool>{false, false, false, false};
         QTest::newRow("answers getcfg but not getcfs 1")
             << SimSetup([](SimDevice &s) { s.setAnswerLimit(1); })
-            << QByteArrayList{frames::getcfg(), frames::getcfs(1), frames::getsystat()}
+            << QByteArrayList{commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 1), commandFrame(CmdGetSystat)}
             << QList<bool>{true, false, false};
         QTest::newRow("answer limit counting getcfs only")
             << SimSetup([](SimDevice &s) { s.setAnswerLimit(2, {CmdGetCfs}); })
-            << QByteArrayList{frames::getcfs(1), frames::getcfg(), frames::getcfs(2), frames::getcfs(3), frames::getsystat()}
+            << QByteArrayList{commandFrame(CmdGetCfs, 1), commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 2), commandFrame(CmdGetCfs, 3), commandFrame(CmdGetSystat)}
             << QList<bool>{true, true, true, false, true};
         QTest::newRow("no acknowledgement from block 3")
             << SimSetup([](SimDevice &s) { s.setNoAckFromBlock(3); })
-            << QByteArrayList{setcfs(data, 1), setcfs(data, 2), setcfs(data, 3), setcfs(data, 16), setcfg(data), frames::getcfg()}
+            << QByteArrayList{setcfs(data, 1), setcfs(data, 2), setcfs(data, 3), setcfs(data, 16), setcfg(data), commandFrame(CmdGetCfg)}
             << QList<bool>{true, true, false, false, false, true};
     }
     void someCommandsGoUnanswered()
@@ -770,7 +770,7 @@ private slots:
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 2);
         const QByteArray expected = isAck ? WriteAck : reply(0, SimDevice::factoryConfigRecord());
 
-        line->send(isAck ? setcfg(data) : frames::getcfg());
+        line->send(isAck ? setcfg(data) : commandFrame(CmdGetCfg));
         const auto arrivals = line->arrivals(int(expected.size()), 1000 + pieces * pauseMs);
 
         QByteArray assembled;
@@ -801,9 +801,9 @@ private slots:
         sim->setPaced(paced);
         sim->setEndlessStream(true);
 
-        line->send(frames::getcfg());
+        line->send(commandFrame(CmdGetCfg));
         QVERIFY(!line->read(1, 1000).isEmpty());
-        line->send(frames::getsystat()); // logged, never answered while the stream runs
+        line->send(commandFrame(CmdGetSystat)); // logged, never answered while the stream runs
         const int windowMs = 1000;
         const QByteArray stream = line->readFor(windowMs);
 
@@ -817,7 +817,7 @@ private slots:
         sim->setEndlessStream(false);
         line->readFor(300); // what was already on its way
         QCOMPARE(line->readFor(QuietMs), QByteArray());
-        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
     }
 
     void vanishedDeviceHangsUpAndComesBack()
@@ -831,8 +831,8 @@ private slots:
         openLine(link);
         sim->setVanishOn({CmdGetCfs});
 
-        QCOMPARE(exchange(frames::getcfg(), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
-        line->send(frames::getcfs(1));
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+        line->send(commandFrame(CmdGetCfs, 1));
         QVERIFY(line->waitForHangUp(1000));
         QVERIFY(sim->isVanished());
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -843,7 +843,7 @@ private slots:
         QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
         openLine(link);
         // The fault fired once: the device back on the line answers getcfs.
-        QCOMPARE(exchange(frames::getcfs(1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
 
         sim->stop();
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -856,7 +856,7 @@ private slots:
         QVERIFY(line->waitForHangUp(1000));
         QVERIFY(sim->revive());
         openLine(sim->slavePath());
-        QCOMPARE(exchange(frames::getsystat(), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
+        QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, filledRecord(RecordSize, '\0')));
     }
 
     void symlinkIsReplacedButOtherFilesAreNot()
@@ -881,7 +881,7 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<int>("answerSize");
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 4);
-        QTest::newRow("getcfg: 128-byte reply") << frames::getcfg() << ReplySize;
+        QTest::newRow("getcfg: 128-byte reply") << commandFrame(CmdGetCfg) << ReplySize;
         QTest::newRow("setcfs: 140-byte command") << setcfs(data, 1) << AckSize;
         QTest::newRow("setcfg: 139-byte command") << setcfg(data) << AckSize;
     }
@@ -907,7 +907,7 @@ private slots:
     void countsBytesAndLogsCommands()
     {
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 6);
-        QCOMPARE(exchange(frames::getcfg(), ReplySize).size(), ReplySize);
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize).size(), ReplySize);
         QCOMPARE(exchange(setcfs(data, 12), AckSize), WriteAck);
         QCOMPARE(sim->bytesReceived(), qint64(9 + 140));
         // The device counts a write once write() has returned, which may be after the bytes are read here.
@@ -927,7 +927,7 @@ private slots:
         QVERIFY(!sim->waitForCommands(1, 200));
         QVERIFY(clock.elapsed() >= 190);
 
-        line->send(frames::getsysinfo() + frames::getsystat());
+        line->send(commandFrame(CmdGetSysInfo) + commandFrame(CmdGetSystat));
         QVERIFY(sim->waitForCommands(2, 1000));
     }
 
@@ -970,7 +970,7 @@ private slots:
         QThread::msleep(100); // time enough for the device to see a hang-up if there were one
         QVERIFY(!sim->isVanished());
         openLine(sim->slavePath());
-        QCOMPARE(exchange(frames::getcfg(), ReplySize).size(), ReplySize);
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize).size(), ReplySize);
         QVERIFY(!sim->isVanished());
     }
 
@@ -987,7 +987,7 @@ private slots:
         QFETCH(bool, fillTheLine);
         if (fillTheLine) {
             sim->setEndlessStream(true);
-            line->send(frames::getcfg());
+            line->send(commandFrame(CmdGetCfg));
             // The pty buffers tens of kilobytes: wait until the stream stalls.
             qint64 sent = -1;
             for (int i = 0; i < 50 && sim->bytesSent() != sent; ++i) {
@@ -1009,7 +1009,7 @@ private slots:
     void stopsPromptlyWhileStreamingIntoAFullLine()
     {
         sim->setEndlessStream(true);
-        line->send(frames::getcfg());
+        line->send(commandFrame(CmdGetCfg));
         QThread::msleep(300); // nobody reads: the line fills up
         QElapsedTimer clock;
         clock.start();

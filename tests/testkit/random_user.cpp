@@ -872,7 +872,7 @@ QString RandomUser::windowShowsDevice()
 QString RandomUser::checkLocks()
 {
     const QStringList ours = lockFilesOfOurs();
-    const RsDev *dev = session().dev;
+    const RsDev *dev = session().link();
     const bool open = dev && dev->isOpen();
     if (open && ours.size() != 1)
         return QStringLiteral("lock: a link is open, our lock files are [%1]").arg(ours.join(QLatin1Char(' ')));

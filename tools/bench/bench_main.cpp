@@ -60,7 +60,7 @@ Result measure(Pelo &window, const Operation &op, int runs)
 {
     Result result;
     for (int i = 0; i < runs; ++i) {
-        const RsDev *before = window.device().dev;
+        const RsDev *before = window.device().link();
         const qint64 sent0 = before ? before->bytesSent() : 0;
         const qint64 received0 = before ? before->bytesReceived() : 0;
         QElapsedTimer clock;
@@ -69,7 +69,7 @@ Result measure(Pelo &window, const Operation &op, int runs)
         result.ms << clock.nsecsElapsed() / 1e6;
         if (!ok)
             qFatal("%s failed", op.name);
-        const RsDev *dev = window.device().dev;
+        const RsDev *dev = window.device().link();
         // A connection opens a new link, which starts counting at zero.
         const bool sameLink = dev == before;
         result.sent = dev->bytesSent() - (sameLink ? sent0 : 0);
