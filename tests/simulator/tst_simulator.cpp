@@ -620,16 +620,16 @@ private slots:
 
         // The earlier faults are gone, both new ones shape the same answer.
         const QByteArray expected = "zz" + reply(6, filledRecord(FilterBlockSize, char(0xFF)));
-        QCOMPARE(exchange(frames::getcfs(5), int(expected.size())).toHex(' '), expected.toHex(' '));
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())).toHex(' '), expected.toHex(' '));
 
         // A convenience changes its own fault and keeps the others.
         sim->setAnswerLimit(1, {CmdGetCfs});
-        QCOMPARE(exchange(frames::getcfs(5), int(expected.size())), expected);
+        QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())), expected);
         QVERIFY(line->readFor(QuietMs).isEmpty());
         QVERIFY(!sim->faults().noise.isEmpty());
         QCOMPARE(sim->faults().blockOffset, 1);
         QCOMPARE(sim->faults().answersLeft, 0);
-        line->send(frames::getcfs(5));
+        line->send(commandFrame(CmdGetCfs, 5));
         QVERIFY(line->readFor(QuietMs).isEmpty());
     }
 
