@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
+#include <QDeadlineTimer>
 
 #include <QDateTime>
 #include <QtEndian>
@@ -19,6 +21,12 @@
 
 namespace PortTrouble {
 namespace {
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool nobodyIds(uid_t *uid, gid_t *gid)
 {
     const passwd *user = ::getpwnam("nobody");
@@ -125,8 +133,16 @@ LockHolder::LockHolder(Kind kind)
     switch (kind) {
     case Running:
         m_process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        if (m_process.waitForStarted())
+        if (m_process.waitForStarted()) {
             m_pid = m_process.processId();
+            // The start is reported as soon as exec begins, a moment before
+            // the system shows the new command line: wait for it, as a holder
+            // that has been running for a while shows it.
+            const QString commandLine = QStringLiteral("/proc/%1/cmdline").arg(m_pid);
+            QDeadlineTimer deadline(2000);
+            while (!deadline.hasExpired() && fileContent(commandLine).isEmpty())
+                QThread::msleep(5);
+        }
         break;
     case Ended:
         m_pid = endedProcessId();
