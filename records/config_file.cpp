@@ -781,6 +781,11 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
 
 bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error)
 {
+    const JsonTextCheck check = checkJsonText(text);
+    if (!check.syntaxError.isEmpty()) {
+        *error = check.syntaxError;
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull()) {
@@ -799,10 +804,9 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
     }
     // What every reader takes the same way has been decoded; the text must
     // hold nothing that another reader could take otherwise.
-    const QString ambiguity = jsonAmbiguity(text);
-    if (!ambiguity.isEmpty()) {
+    if (!check.ambiguity.isEmpty()) {
         *out = DecodedConfigFile();
-        *error = ambiguity;
+        *error = check.ambiguity;
         return false;
     }
     return true;

@@ -4,13 +4,22 @@
 #include <QByteArray>
 #include <QString>
 
-// Checks JSON text (already accepted by QJsonDocument) for what JSON readers
-// take in different ways, so that the text means one thing to every reader:
-// a field given twice in one object, a number that is not a plain whole
-// number (1.0, 1e0, -0, more digits than a double holds exactly), a string
-// holding U+0000, an unpaired surrogate or bytes that are not UTF-8, a raw
-// control character inside a string, a byte order mark, nesting deeper than
-// any configuration file needs, and anything outside RFC 8259. Returns an
-// empty string when there is none of that, else one line that starts with
-// the field where it was found, e.g. "filters.sff[2].id: given twice".
-QString jsonAmbiguity(const QByteArray &text);
+// What a strict reading of a JSON text found. The grammar of RFC 8259, UTF-8
+// and surrogate pairs are the JSON library's to check; on top of that comes
+// what JSON readers take in different ways, so that the text means one thing
+// to every reader: a field given twice in one object (also when one spelling
+// uses \u escapes), a number that is not a plain whole number of 1 to 9 digits
+// (1.0, 1e0, -0, more digits than a double holds exactly), a string holding
+// U+0000, a byte order mark, and nesting deeper than any configuration file
+// needs. Each message is one line.
+struct JsonTextCheck
+{
+    // Empty when the text is JSON, else e.g.
+    // "not JSON at line 3, column 7: syntax error while parsing object key - ...".
+    QString syntaxError;
+    // Empty when there is none, else the first in the text, starting with the
+    // field where it was found, e.g. "filters.sff[2].id: given twice ...".
+    QString ambiguity;
+};
+
+JsonTextCheck checkJsonText(const QByteArray &text);

@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libgl-dev
+    libgl-dev nlohmann-json3-dev
     xvfb xauth fonts-wqy-microhei
 )
 test_packages=(

@@ -130,12 +130,15 @@ private slots:
         QTest::newRow("marks -0") << replaced(sample, "\"marks\": 2", "\"marks\": -0")
                                   << "filters.sff[0].marks: expected a plain whole number of 1 to 9 digits, found -0";
         QTest::newRow("unpaired surrogate") << replaced(sample, "\"four-channel\"", "\"four\\ud800channel\"")
-                                            << "device.model: a string holds an unpaired surrogate \\uD800";
+                                            << "not JSON at line 6, column 29: syntax error while parsing value - "
+                                               "invalid string: surrogate U+D800..U+DBFF must be followed by "
+                                               "U+DC00..U+DFFF; last read: '\"four\\ud800c'";
         QTest::newRow("U+0000") << replaced(sample, "\"four-channel\"", "\"four\\u0000channel\"")
                                 << "device.model: a string holds the character U+0000";
         QTest::newRow("raw tab in a string") << replaced(sample, "\"four-channel\"", "\"four\tchannel\"")
-                                             << "device.model: a string holds the raw control character 0x09; "
-                                                "JSON needs it escaped";
+                                             << "not JSON at line 6, column 23: syntax error while parsing value - "
+                                                "invalid string: control character U+0009 (HT) must be escaped to "
+                                                "\\u0009 or \\t; last read: '\"four<U+0009>'";
         QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + sample
                                          << "the file starts with a byte order mark, which JSON does not allow";
     }
