@@ -18,7 +18,10 @@ if [ "${1:-}" = --window ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_SANITIZE=ON >/dev/null
     cmake --build "$build" --parallel --target tst_random_use
     cd "$build"
+    # QtTest's watchdog would end the run after five minutes; leave room for
+    # replaying and shrinking a failure after it.
     exec env QT_QPA_PLATFORM=offscreen ZELVAN_RANDOM_SEED="$seed" ZELVAN_RANDOM_SECONDS="$seconds" \
+        QTEST_FUNCTION_TIMEOUT=$(((seconds + 900) * 1000)) \
         ./tests/app/tst_random_use seededRuns
 fi
 

@@ -50,6 +50,9 @@ private:
     void failWithShortestSteps(const QString &run, const RandomUser::Outcome &outcome)
     {
         const QString rule = outcome.rule;
+        // Said at once, so that a run stopped while shrinking still tells it.
+        qInfo("%s: step %d broke a rule: %s; shrinking %lld steps", qPrintable(run), outcome.failedAt + 1,
+              qPrintable(outcome.detail), qint64(outcome.steps.size()));
         const bool replays = user->replay(outcome.steps).rule == rule;
         UseSteps shortest = outcome.steps;
         if (replays) {
