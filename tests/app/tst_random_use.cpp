@@ -139,6 +139,10 @@ private slots:
         // connection enabled it.
         QTest::newRow("word typed under a preset, then reconnected")
             << QStringLiteral("port sim; heal; word 3 '522'; heal");
+        // The refresh's second answer, 30 ms after the first, was still on its
+        // way when the device was healed and its port chosen again.
+        QTest::newRow("answers doubled after a pause, then healed at once")
+            << QStringLiteral("fault doubled 30 all; port sim; refresh; heal");
     }
 
     void foundFaults()

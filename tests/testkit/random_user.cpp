@@ -269,7 +269,6 @@ void RandomUser::begin()
     m_deviceConfig = sim().configRecord();
     m_deviceImage = sim().filterImage();
     m_editor.clear();
-    m_streamed = false;
     m_lateAcks = false;
     m_sinceWrites.invalidate();
     m_driver.newWindow();
@@ -684,10 +683,9 @@ RandomUser::Done RandomUser::setFault(const UseStep &s)
         sim().setNoiseBeforeReply(QByteArray("$Or\r\n\x1b$OK\r", 11), commands);
     else if (kind == QLatin1String("crc"))
         sim().setWrongCrc(true, commands);
-    else if (kind == QLatin1String("stream")) {
+    else if (kind == QLatin1String("stream"))
         sim().setEndlessStream(true, commands);
-        m_streamed = true;
-    } else if (kind == QLatin1String("short"))
+    else if (kind == QLatin1String("short"))
         sim().setShortPayload(s.number(1), commands);
     else if (kind == QLatin1String("long"))
         sim().setLongPayload(s.number(1), commands);
@@ -718,8 +716,10 @@ RandomUser::Done RandomUser::heal()
     m_lateAcks = false;
     if (sim().isVanished())
         sim().revive();
-    if (std::exchange(m_streamed, false))
-        QTest::qWait(100);   // what the babbling left in the line drains on reconnection
+    // What the device already had under way still arrives: a doubled or late
+    // answer up to 100 ms after the first, what babbling left in the line. A
+    // person picks the port again after that, not within those milliseconds.
+    QTest::qWait(100);
     m_driver.dialogs().clear();
     choosePort(QStringLiteral("sim"));
     return Done::Ran;

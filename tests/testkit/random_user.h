@@ -109,7 +109,6 @@ private:
     QByteArray m_sentImage;
     QElapsedTimer m_sinceWrites;
     QPointer<QWidget> m_editor;
-    bool m_streamed = false;
     bool m_lateAcks = false;   // a write's answer is followed by another after a pause
     int m_openBoxesAtOnce = 0;
 
