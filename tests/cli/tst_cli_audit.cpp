@@ -608,7 +608,12 @@ for case in json.load(open(sys.argv[1])):
         for (const char *command : {"diff", "show"}) {
             const CliRun run = runCli({"help", command});
             QVERIFY2(run.out.contains(QByteArray(command) + " [options] "), run.out.constData());
-            for (const QString &line : QString::fromUtf8(run.out).split('\n'))
+            // The usage line names the program as it was started; an installed
+            // one is "zelvan-cli", the one under test sits in a build tree of
+            // any depth.
+            const QString text = QString::fromUtf8(run.out).replace(QStringLiteral(ZELVAN_CLI_PATH),
+                                                                    QStringLiteral("zelvan-cli"));
+            for (const QString &line : text.split('\n'))
                 QVERIFY2(line.size() <= 80, qPrintable(line));
         }
         const CliRun diff = runCli({"help", "diff"});
