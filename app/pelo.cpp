@@ -44,8 +44,8 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
                                                    {ui->comboBox_ch2bps, ui->lineEdit_ch2bps, ui->btn_calc2},
                                                    {ui->comboBox_ch3bps, ui->lineEdit_ch3bps, ui->btn_calc3},
                                                    {ui->comboBox_ch4bps, ui->lineEdit_ch4bps, ui->btn_calc4}}},
-        session.CANcfg);
-    routePage = std::make_unique<RoutePage>(ui->tabRoute, session.CANcfg);
+        CANcfg);
+    routePage = std::make_unique<RoutePage>(ui->tabRoute, CANcfg);
     FilterPageWidgets filterWidgets;
     filterWidgets.startFilter = ui->checkBox_StartFilter;
     filterWidgets.tabs = ui->tabWidgetFilter;
@@ -54,7 +54,7 @@ Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
     filterWidgets.tables = {ui->tableWidget_SFF, ui->tableWidget_SFF_G, ui->tableWidget_EFF, ui->tableWidget_EFF_G};
     filterWidgets.counts = {ui->lineEdit_SFF, ui->lineEdit_SFF_G, ui->lineEdit_EFF, ui->lineEdit_EFF_G};
     filterWidgets.usage = ui->progressBar_Usage;
-    filterPage = std::make_unique<FilterPage>(filterWidgets, filters, session.CANcfg);
+    filterPage = std::make_unique<FilterPage>(filterWidgets, filters, CANcfg);
     statusPage = std::make_unique<StatusPage>(ui->tabStatus);
     for (Delegate *&delegate : delegates)
         delegate = new Delegate(current_product_type, this);
@@ -232,7 +232,7 @@ void Pelo::show_sysinfo()
     ui->btn_upload->setEnabled(true);
     ui->btn_download->setEnabled(true);
 
-    const SysInfoRecord &info = session.sysinfo;
+    const SysInfoRecord &info = sysinfo();
     const QString values[] = {info.productTypeText(), info.firmwareText(), info.componentIdText(), info.serialNoText()};
     for (int row = 0; row < 4; ++row)
         ui->tableWidget_devinfo->setItem(row, 1, new QTableWidgetItem(values[row]));
@@ -262,6 +262,7 @@ void Pelo::rewire_bps_combos()
 
 void Pelo::load_CANcfg()
 {
+    CANcfg = session.configuration();
     bitRatePage->load();
     routePage->load();
 }
@@ -331,6 +332,7 @@ bool Pelo::do_upload()
 bool Pelo::do_download()
 {
     pack_filters();
+    session.setConfiguration(CANcfg);
     setTransferControlsEnabled(false);
     const TransferResult result = runTransfer([this](const auto &progress) { return session.download(progress); });
     if (!result.ok)
@@ -358,8 +360,12 @@ void Pelo::re_default()
         return;
     }
     setTransferControlsEnabled(false);
+    session.setConfiguration(CANcfg);
     const TransferResult result =
         runTransfer([this](const auto &progress) { return session.factoryReset(filters.lists(), progress); });
+    // The defaults are in the record even when the reset stopped before the
+    // device sent its configuration back.
+    CANcfg = session.configuration();
     if (result.ok)
         Messages::information(this, tr("Success to restore the default settings"));
     else
@@ -371,12 +377,14 @@ void Pelo::re_default()
 
 void Pelo::pack_filters()
 {
-    filters.pack(session.filter_image);
+    FilterImage image = filter_image();
+    filters.pack(image);
+    session.setFilterImage(image);
 }
 
 void Pelo::rebuild_filter_tables()
 {
-    filterPage->rebuild(session.filter_image);
+    filterPage->rebuild(filter_image());
 }
 
 void Pelo::change_filtertable()
@@ -410,7 +418,7 @@ void Pelo::refresh_state()
 
 void Pelo::show_status()
 {
-    statusPage->show(session.status, channelCount(session.sysinfo.product_type()));
+    statusPage->show(session.status(), channelCount(sysinfo().product_type()));
 }
 
 void Pelo::autofresh_state()

@@ -22,7 +22,8 @@ class PeloClass;
 }
 
 // The main window: owns the form, the device session with its records, the
-// refresh timer and the translator, and answers every user action.
+// configuration record the pages edit, the refresh timer and the translator,
+// and answers every user action.
 class Pelo : public QMainWindow
 {
     Q_OBJECT
@@ -33,6 +34,12 @@ public:
 
     DeviceSession &device() { return session; }
     FilterDocument &filterDocument() { return filters; }
+    // The configuration record as the pages have edited it; the next
+    // download writes it.
+    const CanConfig &editedConfiguration() const { return CANcfg; }
+    // The session's identity record and filter image, by their window names.
+    const SysInfoRecord &sysinfo() const { return session.identity(); }
+    const FilterImage &filter_image() const { return session.filterImage(); }
     QTimer *refreshTimer() const { return timer; }
 
 public slots:
@@ -93,6 +100,9 @@ private:
     std::unique_ptr<Ui::PeloClass> ui;
     QTranslator translator;
     DeviceSession session;
+    // The session's configuration record, taken each time the device sends
+    // one and edited in place by the pages until it is written back.
+    CanConfig CANcfg;
     FilterDocument filters;
 
     std::unique_ptr<BitRatePage> bitRatePage;

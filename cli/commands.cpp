@@ -48,7 +48,7 @@ bool identify(DeviceSession &session, const QString &port)
                        .arg(port, failureReason(session)));
         return false;
     }
-    noteIdentity(session.sysinfo);
+    noteIdentity(session.identity());
     return true;
 }
 
@@ -57,7 +57,7 @@ bool identify(DeviceSession &session, const QString &port)
 void followFilterImage(DeviceSession &session, FilterDocument &filters)
 {
     QObject::connect(&session, &DeviceSession::filterImageComplete, &session,
-                     [&session, &filters] { filters.rebuild(session.filter_image, session.CANcfg); });
+                     [&session, &filters] { filters.rebuild(session.filterImage(), session.configuration()); });
 }
 
 using Transfer = std::function<TransferResult(const DeviceSession::Progress &)>;
@@ -99,7 +99,7 @@ int checkWrittenConfiguration(const DeviceSession &session, const TransferResult
         reportFailedWrite(session, result);
         return ExitDeviceFailure;
     }
-    const QString difference = configurationDifference(written, writtenImage, session.CANcfg, session.filter_image);
+    const QString difference = configurationDifference(written, writtenImage, session.configuration(), session.filterImage());
     if (!difference.isEmpty()) {
         printError(QStringLiteral("verification failed: ") + difference);
         return ExitVerifyMismatch;
@@ -107,12 +107,13 @@ int checkWrittenConfiguration(const DeviceSession &session, const TransferResult
     return ExitOk;
 }
 
-void complementAll(DeviceSession &session)
+// The opposite of every byte of `record`.
+template<typename Record>
+Record complemented(Record record)
 {
-    for (uchar &b : session.CANcfg.bytes)
+    for (uchar &b : record.bytes)
         b = uchar(~b);
-    for (uchar &b : session.filter_image.bytes)
-        b = uchar(~b);
+    return record;
 }
 
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device)
@@ -129,7 +130,7 @@ int showInfo(const QString &port, bool json)
     DeviceSession session;
     if (!identify(session, port))
         return ExitDeviceFailure;
-    const SysInfoRecord &info = session.sysinfo;
+    const SysInfoRecord &info = session.identity();
     if (json)
         return writeStandardOutput(jsonLine(identityJson(port, info))) ? ExitOk : ExitFileError;
     const QString text = QStringLiteral("Product type:     %1\n"
@@ -171,7 +172,7 @@ int runRead(const Invocation &invocation)
     if (!result.filterLayoutFits)
         printWarning(QStringLiteral("the device's filter table layout does not fit the filter memory; the file "
                                     "keeps the layout as it is and no filter tables"));
-    const QByteArray text = encodeConfigFile(session.CANcfg, filters.lists(), session.sysinfo);
+    const QByteArray text = encodeConfigFile(session.configuration(), filters.lists(), session.identity());
     // Another program may have the port while the output waits for its reader.
     session.closeLink();
     return writeOutputFile(invocation.file, text) ? ExitOk : ExitFileError;
@@ -218,21 +219,23 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
     DeviceSession session;
     if (!identify(session, port))
         return ExitDeviceFailure;
-    warnOnOtherModel(file, session.sysinfo);
+    warnOnOtherModel(file, session.identity());
 
-    session.CANcfg = file.cfg;
+    const CanConfig &written = file.cfg;
     const FilterDocument filters(file.lists);
     // The whole filter memory goes out: the tables at its front, erased words
     // after them, so that every device written from one file holds the same bytes.
-    session.filter_image.fill(0xFF);
-    filters.pack(session.filter_image);
-    const CanConfig written = session.CANcfg;
-    const FilterImage writtenImage = session.filter_image;
+    FilterImage writtenImage;
+    writtenImage.fill(0xFF);
+    filters.pack(writtenImage);
+    session.setConfiguration(written);
+    session.setFilterImage(writtenImage);
 
     TransferResult result = withProgress([&](const auto &progress) { return session.download(progress); });
     // The read-back starts from the opposite of every byte written, so that a
     // byte the device did not send cannot pass for one it holds.
-    complementAll(session);
+    session.setConfiguration(complemented(written));
+    session.setFilterImage(complemented(writtenImage));
     if (result.ok)
         result = withProgress([&](const auto &progress) { return session.upload(progress); });
     if (const int code = checkWrittenConfiguration(session, result, written, writtenImage); code != ExitOk)
@@ -240,7 +243,7 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
     if (standardErrorIsTerminal())
         printMessage(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
                                     "configuration record and %4 of %5 filter words")
-                         .arg(fileName, session.sysinfo.serialNoText(), port)
+                         .arg(fileName, session.identity().serialNoText(), port)
                          .arg(file.lists.filter_total)
                          .arg(FilterImage::Words));
     return ExitOk;
@@ -265,7 +268,7 @@ int runReset(const Invocation &invocation)
                    + stepFailureText(result.failedStep, session));
         return ExitDeviceFailure;
     }
-    CanConfig defaults = session.CANcfg;
+    CanConfig defaults = session.configuration();
     defaults.applyFactoryDefaults();
     // What the reset sends as the filter memory: erased words with the
     // current lists packed at the front, as the window's reset sends it.
@@ -282,10 +285,10 @@ int runStatus(const Invocation &invocation)
     DeviceSession session;
     if (!identify(session, invocation.port))
         return ExitDeviceFailure;
-    const int channels = channelCount(session.sysinfo.product_type());
+    const int channels = channelCount(session.identity().product_type());
     if (channels == 0) {
         printError(QStringLiteral("the device's product type %1 is not one this program knows, so its channels are "
-                                  "unknown").arg(session.sysinfo.productTypeText()));
+                                  "unknown").arg(session.identity().productTypeText()));
         return ExitDeviceFailure;
     }
     const bool watching = invocation.watchMs > 0;
@@ -297,12 +300,12 @@ int runStatus(const Invocation &invocation)
                 printError(QStringLiteral("the status could not be read (%1)").arg(failureReason(session)));
             return ExitDeviceFailure;
         }
-        QString text = statusTable(session.status, channels);
+        QString text = statusTable(session.status(), channels);
         if (watching)
             text = (reading > 1 ? QStringLiteral("\n") : QString())
                    + QDateTime::currentDateTime().toString(Qt::ISODate) + '\n' + text;
         const QByteArray output = invocation.json
-                                      ? jsonLine(statusJson(invocation.port, QDateTime::currentDateTime(), session.status, channels))
+                                      ? jsonLine(statusJson(invocation.port, QDateTime::currentDateTime(), session.status(), channels))
                                       : text.toUtf8();
         if (!writeStandardOutput(output))
             return ExitFileError;
@@ -323,8 +326,8 @@ bool readConfiguration(DeviceSession &session, ConfigContent *content)
         printError(QStringLiteral("read failed: ") + stepFailureText(result.failedStep, session));
         return false;
     }
-    content->cfg = session.CANcfg;
-    content->lists.rebuild(session.filter_image, session.CANcfg);
+    content->cfg = session.configuration();
+    content->lists.rebuild(session.filterImage(), session.configuration());
     return true;
 }
 
@@ -334,7 +337,7 @@ int diffDevice(const QString &port, const DecodedConfigFile &file, SummaryFormat
     DeviceSession session;
     if (!identify(session, port))
         return ExitDeviceFailure;
-    warnOnOtherModel(file, session.sysinfo);
+    warnOnOtherModel(file, session.identity());
     ConfigContent device;
     if (!readConfiguration(session, &device))
         return ExitDeviceFailure;
@@ -400,7 +403,7 @@ int runShow(const Invocation &invocation)
         DeviceSession session;
         if (!identify(session, invocation.port) || !readConfiguration(session, &content))
             return ExitDeviceFailure;
-        device = sysInfoJson(session.sysinfo);
+        device = sysInfoJson(session.identity());
     }
     return writeStandardOutput(readableConfiguration(content, device).toUtf8()) ? ExitOk : ExitFileError;
 }

@@ -183,23 +183,23 @@ bool DeviceSession::storeReply()
         return false;
     switch (info.code) {
     case CmdGetSysInfo:
-        sysinfo.assign(m_reply.payload);
+        m_identity.assign(m_reply.payload);
         emit identityLoaded();
         break;
     case CmdGetCfg:
-        CANcfg.assign(m_reply.payload);
+        m_configuration.assign(m_reply.payload);
         emit configurationLoaded();
         break;
     case CmdGetCfs:
         // A block other than the one asked for would leave the asked-for block
         // stale while the transfer carried on as if it had been read.
-        if (m_reply.block != m_reply.requestedBlock || !filter_image.storeBlock(m_reply.block, m_reply.payload))
+        if (m_reply.block != m_reply.requestedBlock || !m_filterImage.storeBlock(m_reply.block, m_reply.payload))
             return fail(Failure::BadBlock);
         if (m_reply.block == FilterImage::Blocks)
             emit filterImageComplete();
         break;
     case CmdGetSystat:
-        status.storeReply(m_reply.payload);
+        m_status.storeReply(m_reply.payload);
         emit statusLoaded();
         break;
     default:
@@ -249,7 +249,7 @@ TransferResult DeviceSession::upload(const Progress &progress)
             return {false, step};
     }
     TransferResult read;
-    read.filterLayoutFits = CANcfg.layoutFits();
+    read.filterLayoutFits = m_configuration.layoutFits();
     return read;
 }
 
@@ -261,13 +261,13 @@ TransferResult DeviceSession::download(const Progress &progress)
         step = {TransferStep::WriteBlock, k, k, total};
         if (progress)
             progress(step);
-        if (!exchange(CmdSetCfs, k, filter_image.block(k)))
+        if (!exchange(CmdSetCfs, k, m_filterImage.block(k)))
             return {false, step};
     }
     step = {TransferStep::WriteConfig, 0, total, total};
     if (progress)
         progress(step);
-    if (!exchange(CmdSetCfg, 0, CANcfg.toByteArray()))
+    if (!exchange(CmdSetCfg, 0, m_configuration.toByteArray()))
         return {false, step};
     return {};
 }
@@ -289,7 +289,7 @@ TransferResult DeviceSession::factoryReset(const FilterLists &lists, const Progr
     };
 
     applyFactoryDefaults();
-    lists.pack(filter_image);
+    lists.pack(m_filterImage);
     const TransferResult written = download(report(0));
     if (!written.ok)
         return written;
@@ -305,6 +305,6 @@ TransferResult DeviceSession::factoryReset(const FilterLists &lists, const Progr
 
 void DeviceSession::applyFactoryDefaults()
 {
-    CANcfg.applyFactoryDefaults();
-    filter_image.fill(0xFF);
+    m_configuration.applyFactoryDefaults();
+    m_filterImage.fill(0xFF);
 }

@@ -127,10 +127,15 @@ public:
 
     static constexpr int FactoryResetPauseMs = 1000;
 
-    SysInfoRecord sysinfo;
-    CanConfig CANcfg;
-    StatusRecord status;
-    FilterImage filter_image;
+    // The four device records: what the device last sent, or what the
+    // session last wrote or was given to write.
+    const SysInfoRecord &identity() const { return m_identity; }
+    const CanConfig &configuration() const { return m_configuration; }
+    const StatusRecord &status() const { return m_status; }
+    const FilterImage &filterImage() const { return m_filterImage; }
+    // What the next download() writes.
+    void setConfiguration(const CanConfig &cfg) { m_configuration = cfg; }
+    void setFilterImage(const FilterImage &image) { m_filterImage = image; }
 
     Limits limits;
     // Each exchange judged on its own reply alone, for callers that must not
@@ -160,6 +165,10 @@ private:
 
     RsDev *m_link = nullptr;
     Reply m_reply;
+    SysInfoRecord m_identity;
+    CanConfig m_configuration;
+    StatusRecord m_status;
+    FilterImage m_filterImage;
 };
 
 // The records the replies are stored in are as long as the command table's payloads.

@@ -81,8 +81,9 @@ private:
             state << s;
         }
         const DeviceSession &d = window().device();
-        for (const QByteArray &record : {d.sysinfo.toByteArray(), d.CANcfg.toByteArray(), d.status.toByteArray(),
-                                         d.filter_image.toByteArray()})
+        for (const QByteArray &record : {d.identity().toByteArray(), window().editedConfiguration().toByteArray(),
+                                         d.configuration().toByteArray(), d.status().toByteArray(),
+                                         d.filterImage().toByteArray()})
             state << QString::fromLatin1(record.toHex());
         return state;
     }

@@ -36,8 +36,8 @@ private:
         driver.dialogs().clear();
         driver.choosePort(driver.devicePath());
         QCOMPARE(driver.dialogs().texts(), QStringList());
-        QCOMPARE(session().CANcfg.toByteArray(), sim().configRecord());
-        QCOMPARE(session().filter_image.toByteArray(), sim().filterImage());
+        QCOMPARE(driver.window().editedConfiguration().toByteArray(), sim().configRecord());
+        QCOMPARE(session().filterImage().toByteArray(), sim().filterImage());
     }
 
 private slots:
@@ -138,7 +138,7 @@ private slots:
         QFETCH(int, wrongBlock);
         QFETCH(int, shortLength);
         connectCleanly();
-        const QByteArray image = session().filter_image.toByteArray();
+        const QByteArray image = session().filterImage().toByteArray();
         const quint32 total = driver.window().filterDocument().lists().filter_total;
         sim().setFilterImage(QByteArray(2048, '\x77'));
         if (wrongBlock)
@@ -148,7 +148,7 @@ private slots:
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         // Block 1 already does not fit: nothing of the new image is stored.
-        QCOMPARE(session().filter_image.toByteArray(), image);
+        QCOMPARE(session().filterImage().toByteArray(), image);
         QCOMPARE(driver.window().filterDocument().lists().filter_total, total);
         QVERIFY(session().lastReply().received.size() < 300);
     }
@@ -160,7 +160,7 @@ private slots:
         sim().setChannelStatus(1, 0xA5, 1, 2);
         driver.widget<QPushButton>("btn_upload")->click();
         // A well-framed payload is the device's word, whatever it holds.
-        QCOMPARE(session().CANcfg.toByteArray(), sim().statusRecord());
+        QCOMPARE(driver.window().editedConfiguration().toByteArray(), sim().statusRecord());
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to device configuration information was successfully!")});
     }
 };

@@ -151,7 +151,7 @@ private:
         return counts[page];
     }
 
-    QByteArray layoutFields() { return session().CANcfg.toByteArray().mid(LayoutOffset, LayoutBytes); }
+    QByteArray layoutFields() { return driver.window().editedConfiguration().toByteArray().mid(LayoutOffset, LayoutBytes); }
 
     template <typename Editor>
     Editor *openEditor(int page, int row, int col)
@@ -218,16 +218,16 @@ private slots:
     {
         connectDevice();
         QVERIFY(!startFilter()->isChecked());
-        QCOMPARE(session().CANcfg.filter_mode(), 3u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 3u);
 
         startFilter()->click();
-        QCOMPARE(session().CANcfg.filter_mode(), 0u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 0u);
         for (const char *name : {"tabWidgetFilter", "btn_addFilter", "btn_delFilter"})
             QVERIFY2(enabled(name), name);
 
         add(Eff);
         startFilter()->click();
-        QCOMPARE(session().CANcfg.filter_mode(), 3u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 3u);
         for (const char *name : {"tabWidgetFilter", "btn_addFilter", "btn_delFilter"})
             QVERIFY2(!enabled(name), name);
         // Switching off only greys the tables out.
@@ -281,8 +281,8 @@ private slots:
         QCOMPARE(countField(page), countText);
         QCOMPARE(lists().filter_total, quint32(words));
         QCOMPARE(usage()->value(), words);
-        QCOMPARE(session().CANcfg.table_end(), ~quint32(4 * words));
-        QCOMPARE(session().CANcfg.filter_mode(), 0u);
+        QCOMPARE(driver.window().editedConfiguration().table_end(), ~quint32(4 * words));
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 0u);
 
         // The adding flag is cleared: a later start edit orders the range and
         // counts it again.
@@ -333,7 +333,7 @@ private slots:
             QCOMPARE(wordsOf(page), countsBefore[page] + 1);
             QCOMPARE(lists().filter_total, 512u);
             QCOMPARE(usage()->value(), usage()->maximum());
-            QCOMPARE(session().CANcfg.table_end(), ~quint32(4 * 512));
+            QCOMPARE(driver.window().editedConfiguration().table_end(), ~quint32(4 * 512));
             return;
         }
         QCOMPARE(driver.dialogs().texts(),
@@ -518,8 +518,8 @@ private slots:
         QCOMPARE(countField(Sff), QStringLiteral("2"));
         QCOMPARE(lists().filter_total, 1u);
         QCOMPARE(usage()->value(), 1);
-        QCOMPARE(session().CANcfg.sff_g_start(), ~4u);
-        QCOMPARE(session().CANcfg.table_end(), ~4u);
+        QCOMPARE(driver.window().editedConfiguration().sff_g_start(), ~4u);
+        QCOMPARE(driver.window().editedConfiguration().table_end(), ~4u);
         QVERIFY(startFilter()->isChecked());
     }
 
@@ -565,7 +565,7 @@ private slots:
         QCOMPARE(countField(page), countText);
         QCOMPARE(lists().filter_total, wordsOf(page));
         QCOMPARE(usage()->value(), int(wordsOf(page)));
-        QCOMPARE(session().CANcfg.table_end(), ~(4 * wordsOf(page)));
+        QCOMPARE(driver.window().editedConfiguration().table_end(), ~(4 * wordsOf(page)));
     }
 
     void deletingTheLastEntrySwitchesTheFilterOff_data()
@@ -591,7 +591,7 @@ private slots:
         QVERIFY(!startFilter()->isChecked());
         for (const char *name : {"tabWidgetFilter", "btn_addFilter", "btn_delFilter"})
             QVERIFY2(!enabled(name), name);
-        QCOMPARE(session().CANcfg.filter_mode(), 3u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 3u);
     }
 
     void deleteWithoutCurrentRow()
@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(lists().eff_count, 2u);
         QCOMPARE(usage()->value(), 2);
         QVERIFY(startFilter()->isChecked());
-        QCOMPARE(session().CANcfg.filter_mode(), 0u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 0u);
     }
 
     void deleteOnEmptyTablesSwitchesTheFilterOff()
@@ -623,7 +623,7 @@ private slots:
 
         QVERIFY(!startFilter()->isChecked());
         QVERIFY(!enabled("tabWidgetFilter"));
-        QCOMPARE(session().CANcfg.filter_mode(), 3u);
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 3u);
     }
 
     void channelChoicesFollowTheModel_data()

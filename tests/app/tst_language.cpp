@@ -341,7 +341,7 @@ private slots:
         QVERIFY(!rangeTable.isEmpty());
         const QStringList routes = routeChecks();
         const QString productType = driver.widget<QTableWidget>("tableWidget_devinfo")->item(0, 1)->text();
-        const QByteArray record = window().device().CANcfg.toByteArray();
+        const QByteArray record = window().editedConfiguration().toByteArray();
         auto *ports = driver.widget<QComboBox>("comboBox_port");
         const int portCount = ports->count();
 
@@ -370,9 +370,9 @@ private slots:
         QCOMPARE(status, QStringList(40, QStringLiteral("0")));
 
         // The record, the device information, the filter tables and the routes stay.
-        QCOMPARE(window().device().CANcfg.toByteArray(), record);
+        QCOMPARE(window().editedConfiguration().toByteArray(), record);
         for (int ch = 0; ch < 4; ++ch)
-            QCOMPARE(window().device().CANcfg.bit_timing(ch), DeviceWords[ch]);
+            QCOMPARE(window().editedConfiguration().bit_timing(ch), DeviceWords[ch]);
         QCOMPARE(driver.widget<QTableWidget>("tableWidget_devinfo")->item(0, 1)->text(), productType);
         QCOMPARE(tableCells("tableWidget_SFF_G"), rangeTable);
         QCOMPARE(routeChecks(), routes);
@@ -393,15 +393,15 @@ private slots:
 
         driver.widget<QComboBox>("comboBox_ch2bps")->setCurrentIndex(9);   // 250 Kbps
         QCOMPARE(driver.widget<QLineEdit>("lineEdit_ch2bps")->text(), QStringLiteral("001C0003"));
-        QCOMPARE(window().device().CANcfg.bit_timing(1), quint32(0x001C0003));
+        QCOMPARE(window().editedConfiguration().bit_timing(1), quint32(0x001C0003));
 
         QLineEdit *edit3 = driver.widget<QLineEdit>("lineEdit_ch3bps");
         edit3->selectAll();
         QTest::keyClicks(edit3, QStringLiteral("1c0009"));
-        QCOMPARE(window().device().CANcfg.bit_timing(2), quint32(0x001C0009));
+        QCOMPARE(window().editedConfiguration().bit_timing(2), quint32(0x001C0009));
 
-        QCOMPARE(window().device().CANcfg.bit_timing(0), DeviceWords[0]);
-        QCOMPARE(window().device().CANcfg.bit_timing(3), DeviceWords[3]);
+        QCOMPARE(window().editedConfiguration().bit_timing(0), DeviceWords[0]);
+        QCOMPARE(window().editedConfiguration().bit_timing(3), DeviceWords[3]);
     }
 
     void automaticRefreshContinuesAcrossSwitch()

@@ -124,8 +124,8 @@ private:
             QCOMPARE(driver.dialogs().seen().size(), 1);
         } else {
             QCOMPARE(driver.dialogs().texts(), QStringList{WindowDriver::shown("Pelo", "Downloaded to the device successfully!")});
-            QCOMPARE(sim().configRecord(), session().CANcfg.toByteArray());
-            QCOMPARE(sim().filterImage(), session().filter_image.toByteArray());
+            QCOMPARE(sim().configRecord(), driver.window().editedConfiguration().toByteArray());
+            QCOMPARE(sim().filterImage(), session().filterImage().toByteArray());
         }
 
         sim().clearFaults();

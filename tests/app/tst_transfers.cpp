@@ -117,8 +117,8 @@ private slots:
         QCOMPARE(sim().commandNames(),
                  QStringList({"getsysinfo", "getcfg"}) + SimDevice::numberedCommands("getcfs", 1, 16));
         QCOMPARE(driver.dialogs().texts(), QStringList());   // no success message on connection
-        QCOMPARE(session().CANcfg.toByteArray(), sim().configRecord());
-        QCOMPARE(session().filter_image.toByteArray(), sim().filterImage());
+        QCOMPARE(driver.window().editedConfiguration().toByteArray(), sim().configRecord());
+        QCOMPARE(session().filterImage().toByteArray(), sim().filterImage());
         // Packed pairs hold the smaller entry high, so the larger shows first.
         QCOMPARE(tableRows("tableWidget_SFF"), (QStringList{"CAN2 456", "CAN1 123"}));
         QCOMPARE(tableRows("tableWidget_SFF_G"), QStringList{"CAN1 100 1FF 256"});
@@ -160,7 +160,7 @@ private slots:
             QCOMPARE(comboText(ch), choice);
             QCOMPARE(bpsEdit(ch)->text(), text);
             QCOMPARE(bpsEdit(ch)->isEnabled(), editable);
-            QCOMPARE(session().CANcfg.bit_timing(ch - 1), word);
+            QCOMPARE(driver.window().editedConfiguration().bit_timing(ch - 1), word);
         }
     }
 
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(bpsEdit(2)->text(), QStringLiteral("001C0001"));
         QVERIFY(!bpsEdit(2)->isEnabled());
         QVERIFY(!driver.widget<QPushButton>("btn_calc2")->isEnabled());
-        QCOMPARE(session().CANcfg.bit_timing(1), 0x001C0001u);
+        QCOMPARE(driver.window().editedConfiguration().bit_timing(1), 0x001C0001u);
 
         auto *combo1 = driver.widget<QComboBox>("comboBox_ch1bps");
         combo1->setCurrentIndex(0);   // Custom shows the record's word
@@ -182,12 +182,12 @@ private slots:
         QVERIFY(driver.widget<QPushButton>("btn_calc1")->isEnabled());
         bpsEdit(1)->selectAll();
         QTest::keyClicks(bpsEdit(1), "1c0004");
-        QCOMPARE(session().CANcfg.bit_timing(0), 0x001C0004u);
+        QCOMPARE(driver.window().editedConfiguration().bit_timing(0), 0x001C0004u);
         QCOMPARE(combo1->currentIndex(), 0);   // typing never changes the choice
         QTest::keyClicks(bpsEdit(1), "g");     // refused by the validator
         QCOMPARE(bpsEdit(1)->text(), QStringLiteral("1c0004"));
         bpsEdit(1)->clear();                   // an empty text leaves the word alone
-        QCOMPARE(session().CANcfg.bit_timing(0), 0x001C0004u);
+        QCOMPARE(driver.window().editedConfiguration().bit_timing(0), 0x001C0004u);
 
         // The words reach the device with the next download.
         driver.widget<QPushButton>("btn_download")->click();
@@ -228,7 +228,7 @@ private slots:
             for (int to = 1; to <= 4; ++to)
                 if (from != to)
                     QCOMPARE(routeBox(from, to)->isChecked(), checked);
-        QCOMPARE(session().CANcfg.toByteArray().mid(CanConfig::Route, 4), routes);
+        QCOMPARE(driver.window().editedConfiguration().toByteArray().mid(CanConfig::Route, 4), routes);
     }
 
     void routeChangesLandInTheRecord()
@@ -238,21 +238,21 @@ private slots:
         routeBox(2, 1)->setChecked(false);
         // Every box is applied on each change; only a group with an unchecked box
         // loses the bits outside its boxes.
-        QCOMPARE(session().CANcfg.route(0), uchar(0x0F));
-        QCOMPARE(session().CANcfg.route(1), uchar(0x0C));
+        QCOMPARE(driver.window().editedConfiguration().route(0), uchar(0x0F));
+        QCOMPARE(driver.window().editedConfiguration().route(1), uchar(0x0C));
         routeBox(1, 3)->setChecked(false);
-        QCOMPARE(session().CANcfg.route(0), uchar(0x0A));
+        QCOMPARE(driver.window().editedConfiguration().route(0), uchar(0x0A));
         routeBox(1, 3)->setChecked(true);
-        QCOMPARE(session().CANcfg.route(0), uchar(0x0E));
+        QCOMPARE(driver.window().editedConfiguration().route(0), uchar(0x0E));
 
         // A second upload shows the device's routes again, and only once connected.
         sim().setConfigRecord(configWith({}, 3, QByteArray("\x02\x01\x01\x01", 4)));
         driver.widget<QPushButton>("btn_upload")->click();
         QVERIFY(routeBox(1, 2)->isChecked());
         QVERIFY(!routeBox(1, 3)->isChecked());
-        QCOMPARE(session().CANcfg.toByteArray().mid(CanConfig::Route, 4), QByteArray("\x02\x01\x01\x01", 4));
+        QCOMPARE(driver.window().editedConfiguration().toByteArray().mid(CanConfig::Route, 4), QByteArray("\x02\x01\x01\x01", 4));
         routeBox(1, 4)->setChecked(true);
-        QCOMPARE(session().CANcfg.route(0), uchar(0x0A));
+        QCOMPARE(driver.window().editedConfiguration().route(0), uchar(0x0A));
     }
 
     void carriedBytesSurviveUploadAndDownload_data()
@@ -324,7 +324,7 @@ private slots:
         FilterImage image;
         for (int i = 0; i < 512; ++i)
             image.setWord(i, quint32(i) * 0x01010101u);
-        session().filter_image = image;     // blocks beyond the (empty) tables go as they are
+        session().setFilterImage(image);     // blocks beyond the (empty) tables go as they are
         const QByteArray deviceImage = sim().filterImage();
         const QByteArray deviceConfig = sim().configRecord();
         sim().setNoAckFromBlock(7);
@@ -430,11 +430,11 @@ private slots:
 
     void factoryResetWithoutAPort()
     {
-        const QByteArray before = session().CANcfg.toByteArray();
+        const QByteArray before = driver.window().editedConfiguration().toByteArray();
         driver.window().findChild<QAction *>("defaultAct")->trigger();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Communication failure, please check the try again!")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Critical));
-        QCOMPARE(session().CANcfg.toByteArray(), before);
+        QCOMPARE(driver.window().editedConfiguration().toByteArray(), before);
         QVERIFY(sim().commandLog().isEmpty());
     }
 
@@ -445,8 +445,8 @@ private slots:
         driver.window().findChild<QAction *>("defaultAct")->trigger();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
         // The record holds the defaults for the next download.
-        QCOMPARE(session().CANcfg.route(0), uchar(0x0E));
-        QCOMPARE(session().CANcfg.filter_mode(), 3u);
+        QCOMPARE(driver.window().editedConfiguration().route(0), uchar(0x0E));
+        QCOMPARE(driver.window().editedConfiguration().filter_mode(), 3u);
     }
 
     void layoutThatDoesNotFitIsShownEmptyAndGoesBackUnchanged()

@@ -138,13 +138,13 @@ private slots:
     {
         driver.choosePort(driver.devicePath());
         driver.dialogs().clear();
-        const QByteArray before = driver.window().device().CANcfg.toByteArray();
+        const QByteArray before = driver.window().editedConfiguration().toByteArray();
         for (int ch = 1; ch <= 4; ++ch) {
             auto *calc = driver.widget<QPushButton>(qPrintable(QStringLiteral("btn_calc%1").arg(ch)));
             calc->setEnabled(true);
             calc->click();
         }
-        QCOMPARE(driver.window().device().CANcfg.toByteArray(), before);
+        QCOMPARE(driver.window().editedConfiguration().toByteArray(), before);
         QVERIFY(driver.dialogs().seen().isEmpty());
     }
 

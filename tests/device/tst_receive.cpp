@@ -87,12 +87,21 @@ private:
     QByteArray sessionRecord(Request r)
     {
         switch (r) {
-        case Request::SysInfo: return session().sysinfo.toByteArray();
-        case Request::Config: return session().CANcfg.toByteArray();
-        case Request::Block10: return session().filter_image.block(10);
-        case Request::Status: return session().status.toByteArray();
+        case Request::SysInfo: return session().identity().toByteArray();
+        case Request::Config: return session().configuration().toByteArray();
+        case Request::Block10: return session().filterImage().block(10);
+        case Request::Status: return session().status().toByteArray();
         }
         return {};
+    }
+
+    // Marks every byte of the session's status record, the way the record
+    // is ever filled: by a reply. The device keeps the marked record.
+    void storeMarkedStatus()
+    {
+        sim.setStatusRecord(QByteArray(RecordSize, '\xEE'));
+        QVERIFY(session().exchange(CmdGetSystat));
+        QCOMPARE(session().status().toByteArray(), QByteArray(RecordSize, '\xEE'));
     }
 
 private slots:
@@ -144,7 +153,7 @@ private slots:
         QFETCH(Failure, failure);
 
         const QByteArray before = sessionRecord(request);
-        const QByteArray imageBefore = session().filter_image.toByteArray();
+        const QByteArray imageBefore = session().filterImage().toByteArray();
         inject(fault);
         QElapsedTimer clock;
         clock.start();
@@ -158,7 +167,7 @@ private slots:
             QVERIFY(session().has_readed() || isWriteCommand(session().lastReply().command));
         } else {
             QCOMPARE(sessionRecord(request).toHex(), before.toHex());
-            QCOMPARE(session().filter_image.toByteArray(), imageBefore);
+            QCOMPARE(session().filterImage().toByteArray(), imageBefore);
         }
         if (failure == Failure::Silence) {
             // Twenty empty polls: about one second, never much less.
@@ -212,9 +221,14 @@ private slots:
         sim.setStatusRecord(zeros);
         sim.setConfigRecord(zeros);
         sim.setFilterImage(QByteArray(FilterImageSize, '\0'));
-        session().status.fill(0xEE);
-        session().CANcfg.assign(QByteArray(RecordSize, '\xEE'));
-        session().filter_image.fill(0xEE);
+        storeMarkedStatus();
+        CanConfig markedConfig;
+        markedConfig.fill(0xEE);
+        session().setConfiguration(markedConfig);
+        FilterImage markedImage;
+        markedImage.fill(0xEE);
+        session().setFilterImage(markedImage);
+        sim.setStatusRecord(zeros);
         sim.setSplitReply(pieces, pauseMs);
 
         QElapsedTimer clock;
@@ -236,12 +250,14 @@ private slots:
 
     void shortRepliesFillOnlyTheirLength()
     {
-        session().status.fill(0xEE);
+        const QByteArray deviceStatus = sim.statusRecord();
+        storeMarkedStatus();
+        sim.setStatusRecord(deviceStatus);
         sim.setShortPayload(14, CommandSet{CmdGetSystat});
         QVERIFY(session().exchange(CmdGetSystat));
-        QCOMPARE(session().status.toByteArray().left(14), sim.statusRecord().left(14));
-        QCOMPARE(session().status.toByteArray().mid(14), QByteArray(RecordSize - 14, '\xEE'));
-        QVERIFY(!session().status.hasChannel(0));   // the reply ends inside channel 1's entry
+        QCOMPARE(session().status().toByteArray().left(14), sim.statusRecord().left(14));
+        QCOMPARE(session().status().toByteArray().mid(14), QByteArray(RecordSize - 14, '\xEE'));
+        QVERIFY(!session().status().hasChannel(0));   // the reply ends inside channel 1's entry
     }
 
     void foreignPayloadIsStoredAsSent()
@@ -249,18 +265,19 @@ private slots:
         // A frame that checks out is the device's word, whatever it carries.
         sim.setForeignPayload(CmdGetSystat, CommandSet{CmdGetCfg});
         QVERIFY(session().exchange(CmdGetCfg));
-        QCOMPARE(session().CANcfg.toByteArray().toHex(), sim.statusRecord().toHex());
+        QCOMPARE(session().configuration().toByteArray().toHex(), sim.statusRecord().toHex());
     }
 
     void writesNeedTheAcknowledgement()
     {
-        session().filter_image.fill(0x5A);
-        QVERIFY(session().exchange(CmdSetCfs, 3, session().filter_image.block(3)));
+        FilterImage image;
+        image.fill(0x5A);
+        QVERIFY(session().exchange(CmdSetCfs, 3, image.block(3)));
         QCOMPARE(sim.filterBlock(3), QByteArray(128, '\x5A'));
         sim.setNoAckFromBlock(4);
-        QVERIFY(!session().exchange(CmdSetCfs, 4, session().filter_image.block(4)));
+        QVERIFY(!session().exchange(CmdSetCfs, 4, image.block(4)));
         QCOMPARE(session().lastFailure(), Failure::Silence);
-        QVERIFY(!session().exchange(CmdSetCfg, 0, session().CANcfg.toByteArray()));
+        QVERIFY(!session().exchange(CmdSetCfg, 0, session().configuration().toByteArray()));
     }
 
     void storedRepliesAreAnnouncedByName_data()
@@ -303,19 +320,19 @@ private slots:
         QByteArrayList storedAtEvent;
         connect(&session(), &DeviceSession::identityLoaded, this, [&] {
             seen << "identity";
-            storedAtEvent << session().sysinfo.toByteArray();
+            storedAtEvent << session().identity().toByteArray();
         });
         connect(&session(), &DeviceSession::configurationLoaded, this, [&] {
             seen << "configuration";
-            storedAtEvent << session().CANcfg.toByteArray();
+            storedAtEvent << session().configuration().toByteArray();
         });
         connect(&session(), &DeviceSession::filterImageComplete, this, [&] {
             seen << "image";
-            storedAtEvent << session().filter_image.block(FilterImage::Blocks);
+            storedAtEvent << session().filterImage().block(FilterImage::Blocks);
         });
         connect(&session(), &DeviceSession::statusLoaded, this, [&] {
             seen << "status";
-            storedAtEvent << session().status.toByteArray();
+            storedAtEvent << session().status().toByteArray();
         });
         QVERIFY(exchange(session()));
         QCOMPARE(seen, events);
@@ -362,7 +379,7 @@ private slots:
         QVERIFY(sim.revive());
         QVERIFY(session().openLink(sim.portPath()));
         QVERIFY(session().exchange(CmdGetCfg));
-        QCOMPARE(session().CANcfg.toByteArray(), sim.configRecord());
+        QCOMPARE(session().configuration().toByteArray(), sim.configRecord());
     }
 
     void staleBytesBeforeOpenAreDropped()
@@ -381,7 +398,7 @@ private slots:
         sim.setSilent(true);
         QVERIFY(session().openLink(sim.portPath()));
         QVERIFY(!session().exchange(CmdGetCfg));
-        QCOMPARE(session().CANcfg.toByteArray(), CanConfig().toByteArray());
+        QCOMPARE(session().configuration().toByteArray(), CanConfig().toByteArray());
     }
 };
 

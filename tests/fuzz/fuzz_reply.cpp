@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t cut = data[2];
     DeviceSession session;
     session.expectReply(command.code, requested);
-    const QByteArray before = session.filter_image.toByteArray();
+    const QByteArray before = session.filterImage().toByteArray();
 
     const char *bytes = reinterpret_cast<const char *>(data + 3);
     const size_t n = size - 3;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!session.addReplyBytes(piece, silent))
             continue;
         const bool stored = session.storeReply();
-        const QByteArray after = session.filter_image.toByteArray();
+        const QByteArray after = session.filterImage().toByteArray();
         require(after.size() == FilterImageSize);
         // Only a read of a block may touch the image, and only that block.
         if (!command.isWrite && command.hasBlock) {

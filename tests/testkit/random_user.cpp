@@ -775,8 +775,8 @@ QString RandomUser::checkDevice(const UseStep &s)
     }
     m_deviceConfig = config;
     m_deviceImage = image;
-    m_sentConfig = session().CANcfg.toByteArray();
-    m_sentImage = session().filter_image.toByteArray();
+    m_sentConfig = m_driver.window().editedConfiguration().toByteArray();
+    m_sentImage = session().filterImage().toByteArray();
     m_sinceWrites.start();
     const QString success = s.name == QLatin1String("download")
         ? WindowDriver::shown("Pelo", "Downloaded to the device successfully!")
@@ -789,11 +789,11 @@ QString RandomUser::checkDevice(const UseStep &s)
     // the window calls successful may not have landed.
     if (m_lateAcks)
         return QString();
-    FilterImage packed = session().filter_image;
+    FilterImage packed = session().filterImage();
     m_driver.window().filterDocument().pack(packed);
-    if (config != session().CANcfg.toByteArray())
+    if (config != m_driver.window().editedConfiguration().toByteArray())
         return QStringLiteral("download lost: the device's record is not the window's after \"%1\"").arg(success);
-    if (image != packed.toByteArray() || image != session().filter_image.toByteArray())
+    if (image != packed.toByteArray() || image != session().filterImage().toByteArray())
         return QStringLiteral("download lost: the device's filter image is not the window's tables after \"%1\"").arg(success);
     return QString();
 }
@@ -809,15 +809,15 @@ QString RandomUser::windowShowsDevice()
         return QStringLiteral("no reconnection: the healthy device's port gave \"%1\"").arg(boxes.join(QStringLiteral("\", \"")));
     const DeviceSession &link = session();
     SimDevice &device = sim();
-    if (link.sysinfo.toByteArray() != device.sysInfoRecord())
+    if (link.identity().toByteArray() != device.sysInfoRecord())
         return QStringLiteral("not shown: the identity is not the device's");
-    if (link.CANcfg.toByteArray() != device.configRecord())
+    if (m_driver.window().editedConfiguration().toByteArray() != device.configRecord())
         return QStringLiteral("not shown: the window's record is not the device's");
-    if (link.filter_image.toByteArray() != device.filterImage())
+    if (link.filterImage().toByteArray() != device.filterImage())
         return QStringLiteral("not shown: the window's filter image is not the device's");
 
-    const CanConfig &cfg = link.CANcfg;
-    const quint32 type = link.sysinfo.product_type();
+    const CanConfig &cfg = m_driver.window().editedConfiguration();
+    const quint32 type = link.identity().product_type();
     // A reply whose word is the preset the row already shows leaves the row as
     // it was, line edit included (whatever was typed into it meanwhile): such
     // a row shows the device's word through its preset, not its line edit.
@@ -845,7 +845,7 @@ QString RandomUser::windowShowsDevice()
     if (widget<QCheckBox>("checkBox_StartFilter")->isChecked() != cfg.filterEnabled())
         return QStringLiteral("not shown: the filter switch is not the device's filter mode");
     FilterLists expected;
-    expected.rebuild(link.filter_image, cfg);
+    expected.rebuild(link.filterImage(), cfg);
     for (int t = 0; t < 4; ++t) {
         const auto table = FilterTable(t);
         auto *shown = widget<QTableWidget>(FilterTables[t]);

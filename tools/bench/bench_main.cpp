@@ -242,9 +242,15 @@ int main(int argc, char *argv[])
         qFatal("the window was not exposed");
 
     const QVector<Operation> ops = {
-        {"connect", 18, 0, [&](Pelo &w) { choosePort(w, port); return w.device().CANcfg.bit_timing(0) != 0xFFFFFFFF; }},
+        {"connect", 18, 0, [&](Pelo &w) { choosePort(w, port); return w.device().configuration().bit_timing(0) != 0xFFFFFFFF; }},
         {"upload", 17, 0, [](Pelo &w) { return w.device().upload().ok; }},
-        {"download", 17, 0, [](Pelo &w) { w.filterDocument().pack(w.device().filter_image); return w.device().download().ok; }},
+        {"download", 17, 0, [](Pelo &w) {
+             FilterImage image = w.device().filterImage();
+             w.filterDocument().pack(image);
+             w.device().setFilterImage(image);
+             w.device().setConfiguration(w.editedConfiguration());
+             return w.device().download().ok;
+         }},
         {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) { return w.device().factoryReset(w.filterDocument().lists()).ok; }},
     };
     const struct { const char *title; bool paced; int runs; } settings[] = {
