@@ -157,7 +157,7 @@ void Pelo::reset_ui()
     ui->tableWidget_devinfo->setSortingEnabled(false);
     ui->tableWidget_devinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < FilterTableCount; ++t) {
         QTableWidget *table = filterPage->table(FilterTable(t));
         table->horizontalHeader()->show();
         table->verticalHeader()->show();
@@ -234,7 +234,7 @@ void Pelo::show_sysinfo()
 
     const SysInfoRecord &info = sysinfo();
     const QString values[] = {info.productTypeText(), info.firmwareText(), info.componentIdText(), info.serialNoText()};
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < int(std::size(values)); ++row)
         ui->tableWidget_devinfo->setItem(row, 1, new QTableWidgetItem(values[row]));
 
     apply_product_type(info.product_type());

@@ -109,5 +109,5 @@ private:
     std::unique_ptr<RoutePage> routePage;
     std::unique_ptr<FilterPage> filterPage;
     std::unique_ptr<StatusPage> statusPage;
-    std::array<Delegate *, 4> delegates{};
+    std::array<Delegate *, FilterTableCount> delegates{};
 };

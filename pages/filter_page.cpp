@@ -55,7 +55,7 @@ void FilterPage::showCount(FilterTable t)
 
 void FilterPage::showCounts()
 {
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < FilterTableCount; ++t)
         showCount(FilterTable(t));
     m_w.usage->setValue(int(m_filters.lists().filter_total));
 }
@@ -79,7 +79,7 @@ void FilterPage::rebuild(const FilterImage &image)
 
     m_filters.rebuild(image, m_cfg);
     m_filling = true;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < FilterTableCount; ++t) {
         QTableWidget *table = m_w.tables[t];
         const int rows = m_filters.lists().rowCount(FilterTable(t));
         table->setRowCount(0);

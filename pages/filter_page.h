@@ -21,8 +21,8 @@ struct FilterPageWidgets
     QTabWidget *tabs = nullptr;
     QPushButton *add = nullptr;
     QPushButton *remove = nullptr;
-    std::array<QTableWidget *, 4> tables{};
-    std::array<QLineEdit *, 4> counts{};
+    std::array<QTableWidget *, FilterTableCount> tables{};
+    std::array<QLineEdit *, FilterTableCount> counts{};
     QProgressBar *usage = nullptr;
 };
 

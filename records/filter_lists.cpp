@@ -37,7 +37,7 @@ QString identifierText(quint32 id)
 
 quint32 channelCodeOf(const QString &text)
 {
-    for (quint32 code = 0; code < 4; ++code) {
+    for (quint32 code = 0; code < quint32(MaxChannels); ++code) {
         if (text == channelText(code))
             return code;
     }

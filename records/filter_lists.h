@@ -12,6 +12,7 @@
 // The four acceptance filter tables, in image order; the value is also the
 // page index of the table on the Filter page.
 enum FilterTable { TableSff = 0, TableSffG = 1, TableEff = 2, TableEffG = 3 };
+constexpr int FilterTableCount = 4;
 
 constexpr quint32 UnknownChannelCode = 7;
 
