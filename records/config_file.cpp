@@ -3,6 +3,7 @@
 
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
+#include "config_file_keys.h"
 #include "json_fields.h"
 #include "json_syntax.h"
 #include "printable_text.h"
@@ -18,40 +19,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace {
-constexpr int Channels = 4;
-constexpr int LayoutFields = 5;
+using namespace ConfigFile;
+
+constexpr int LayoutWords = CanConfig::LayoutWordCount;
 constexpr std::size_t PassThroughASize = CanConfig::FilterMode - CanConfig::PassThroughA;
 constexpr std::size_t PassThroughBSize = CanConfig::Size - CanConfig::PassThroughB;
 
-// The order fields appear in, at every level of the file.
-const QStringList KeyOrder = {
-    "format", "version", "device", "product_type", "model", "firmware", "component_id", "serial_no",
-    "bit_rates", "routes", "filters", "enabled", "mode_word", "sff", "sff_g", "eff", "eff_g",
-    "channel", "id", "start", "end", "marks", "end_channel", "end_marks",
-    "opaque", "pass_through_a", "pass_through_b", "route_extra_bits", "layout_words", "eff_g_unpaired_word",
-};
-
 QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
+QString hexByte(quint32 value) { return QString::asprintf("0x%02X", value); }
 QString hexId(quint32 id) { return QStringLiteral("0x") + identifierText(id); }
-QString groupName(int group) { return QStringLiteral("CH%1").arg(group + 1); }
 
 QString passThroughHex(const CanConfig &cfg, std::size_t offset, std::size_t size)
 {
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(cfg.bytes.data() + offset), int(size)).toHex().toUpper());
-}
-
-// The layout fields a record has when its layout is the one the window's
-// editing writes for these table sizes.
-CanConfig withCanonicalLayout(const CanConfig &cfg, const FilterCounts &counts)
-{
-    CanConfig canonical = cfg;
-    canonical.setU32(CanConfig::SffStart, 0xFFFFFFFF);
-    canonical.encodeLayout(counts);
-    return canonical;
 }
 
 // `bytes` has been checked to fit the area at `offset`.
@@ -61,37 +44,26 @@ void putBytes(CanConfig *cfg, std::size_t offset, const QByteArray &bytes)
     std::copy(bytes.begin(), bytes.end(), cfg->bytes.begin() + offset);
 }
 
-bool sameLayout(const CanConfig &a, const CanConfig &b)
-{
-    for (int i = 0; i < LayoutFields; ++i) {
-        if (a.u32(CanConfig::SffStart + 4 * i) != b.u32(CanConfig::SffStart + 4 * i))
-            return false;
-    }
-    return true;
-}
-
 // ---- Encoding ---------------------------------------------------------------
 
 QJsonObject bitRatesObject(const CanConfig &cfg)
 {
     QJsonObject rates;
-    for (int ch = 0; ch < Channels; ++ch) {
-        const quint32 word = cfg.bit_timing(ch);
-        rates[groupName(ch)] = bitRateFileText(word);
-    }
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        rates[channelGroupKey(ch)] = bitRateFileText(cfg.bit_timing(ch));
     return rates;
 }
 
 QJsonObject routesObject(const CanConfig &cfg)
 {
-    QJsonArray targets[Channels];
+    QJsonArray targets[MaxChannels];
     for (const RouteBox &box : RouteBoxes) {
         if (cfg.route(box.group) & box.bit)
-            targets[box.group].append(groupName(box.target));
+            targets[box.group].append(channelGroupKey(box.target));
     }
     QJsonObject routes;
-    for (int g = 0; g < Channels; ++g)
-        routes[groupName(g)] = targets[g];
+    for (int g = 0; g < MaxChannels; ++g)
+        routes[channelGroupKey(g)] = targets[g];
     return routes;
 }
 
@@ -160,18 +132,17 @@ QJsonObject opaqueObject(const CanConfig &cfg, const FilterLists &lists)
     opaque["pass_through_b"] = passThroughHex(cfg, CanConfig::PassThroughB, PassThroughBSize);
 
     QJsonObject extra;
-    for (int g = 0; g < Channels; ++g) {
-        const uchar bits = cfg.route(g) & ~routeMatrixBits(g);
-        if (bits)
-            extra[groupName(g)] = QString::asprintf("0x%02X", bits);
+    for (int g = 0; g < MaxChannels; ++g) {
+        if (const uchar bits = routeBitsOutsideMatrix(g, cfg.route(g)))
+            extra[channelGroupKey(g)] = hexByte(bits);
     }
     if (!extra.isEmpty())
         opaque["route_extra_bits"] = extra;
 
-    if (hasOwnLayout(cfg, lists.counts())) {
+    if (cfg.hasOwnLayout(lists.counts())) {
         QJsonArray words;
-        for (int i = 0; i < LayoutFields; ++i)
-            words.append(hexWord(cfg.u32(CanConfig::SffStart + 4 * i)));
+        for (int i = 0; i < LayoutWords; ++i)
+            words.append(hexWord(cfg.layoutWord(i)));
         opaque["layout_words"] = words;
     }
     if (lists.eff_g_count % 2)
@@ -214,17 +185,17 @@ struct OpaqueParts
 {
     QByteArray passThroughA;
     QByteArray passThroughB;
-    uchar routeExtra[Channels] = {};
+    uchar routeExtra[MaxChannels] = {};
     bool hasLayout = false;
     QString layoutPath;
-    quint32 layout[LayoutFields] = {};
+    quint32 layout[LayoutWords] = {};
     bool hasUnpaired = false;
     quint32 unpaired = 0;
 };
 
-// Each object is read in the same order: its type, then the keys it holds
-// (every key is taken by name once, then checked for unknown and missing
-// ones), then the values in the order taken.
+// Each object is read in the same order: its type, then its keys against the
+// ones its JsonObjectKeys names (unknown ones first, then missing ones), then
+// its values.
 class Decoder
 {
 public:
@@ -243,7 +214,7 @@ private:
     }
 
     bool checkKeys(const JsonFields &fields);
-    bool readObject(const JsonField &f, JsonFields *out);
+    bool readObject(const JsonField &f, const JsonObjectKeys &keys, JsonFields *out);
     bool readList(const JsonField &f, JsonList *out);
     bool readString(const JsonField &f, QString *out);
     bool readHex(const JsonField &f, quint32 limit, quint32 *out);
@@ -277,12 +248,12 @@ bool Decoder::checkKeys(const JsonFields &fields)
     return true;
 }
 
-bool Decoder::readObject(const JsonField &f, JsonFields *out)
+bool Decoder::readObject(const JsonField &f, const JsonObjectKeys &keys, JsonFields *out)
 {
     if (!f.value.isObject())
         return wrongType(f, "an object");
-    *out = JsonFields(f.value.toObject(), f.path);
-    return true;
+    *out = JsonFields(f.value.toObject(), f.path, keys);
+    return checkKeys(*out);
 }
 
 bool Decoder::readList(const JsonField &f, JsonList *out)
@@ -380,22 +351,16 @@ bool Decoder::header(const JsonField &format, const JsonField &version)
 bool Decoder::device(const JsonField &f, DecodedConfigFile *out)
 {
     JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    // Taken in key order, so that the first field that is not text is the one named.
-    const JsonField componentId = o.optional("component_id");
-    const JsonField firmware = o.optional("firmware");
-    const JsonField model = o.optional("model");
-    const JsonField productType = o.optional("product_type");
-    const JsonField serialNo = o.optional("serial_no");
-    if (!checkKeys(o))
+    if (!readObject(f, SysInfoJsonKeys, &o))
         return false;
     out->device = f.value.toObject();
-    for (const JsonField &text : {componentId, firmware, model, productType, serialNo}) {
+    // In the object's (alphabetical) key order, so that the first field that is not text is the one named.
+    for (const QString &key : out->device.keys()) {
         QString ignored;
-        if (text.present() && !readString(text, &ignored))
+        if (!readString(o.field(key), &ignored))
             return false;
     }
+    const JsonField productType = o.field("product_type");
     if (productType.present()) {
         static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,8}")));
         const QString text = productType.value.toString();
@@ -409,15 +374,10 @@ bool Decoder::device(const JsonField &f, DecodedConfigFile *out)
 bool Decoder::bitRates(const JsonField &f, CanConfig *cfg)
 {
     JsonFields o;
-    if (!readObject(f, &o))
+    if (!readObject(f, ChannelGroupKeys, &o))
         return false;
-    JsonField rates[Channels];
-    for (int ch = 0; ch < Channels; ++ch)
-        rates[ch] = o.required(groupName(ch));
-    if (!checkKeys(o))
-        return false;
-    for (int ch = 0; ch < Channels; ++ch) {
-        const JsonField &rate = rates[ch];
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        const JsonField rate = o.field(channelGroupKey(ch));
         if (rate.value.isDouble()) {
             const double value = rate.value.toDouble();
             const int preset = value == std::floor(value) ? bitRatePresetIndexOfRate(value) : CustomBitRate;
@@ -454,16 +414,11 @@ bool Decoder::bitRates(const JsonField &f, CanConfig *cfg)
 bool Decoder::routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg)
 {
     JsonFields o;
-    if (!readObject(f, &o))
+    if (!readObject(f, ChannelGroupKeys, &o))
         return false;
-    JsonField groups[Channels];
-    for (int g = 0; g < Channels; ++g)
-        groups[g] = o.required(groupName(g));
-    if (!checkKeys(o))
-        return false;
-    for (int g = 0; g < Channels; ++g) {
+    for (int g = 0; g < MaxChannels; ++g) {
         JsonList targets;
-        if (!readList(groups[g], &targets))
+        if (!readList(o.field(channelGroupKey(g)), &targets))
             return false;
         uchar bits = 0;
         for (int i = 0; i < targets.size(); ++i) {
@@ -473,10 +428,10 @@ bool Decoder::routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *c
                 return false;
             const RouteBox *box = nullptr;
             for (const RouteBox &b : RouteBoxes) {
-                if (b.group == g && name == groupName(b.target))
+                if (b.group == g && name == channelGroupKey(b.target))
                     box = &b;
             }
-            if (!box && name == groupName(g))
+            if (!box && name == channelGroupKey(g))
                 return fail(target.path, QStringLiteral("%1 is the group's own channel; its bit belongs in "
                                                         "opaque.route_extra_bits").arg(quotedText(name)));
             if (!box)
@@ -493,48 +448,38 @@ bool Decoder::routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *c
 bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
 {
     JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    const JsonField passThroughA = o.required("pass_through_a");
-    const JsonField passThroughB = o.required("pass_through_b");
-    const JsonField routeExtraBits = o.optional("route_extra_bits");
-    const JsonField layoutWords = o.optional("layout_words");
-    const JsonField unpairedWord = o.optional("eff_g_unpaired_word");
-    if (!checkKeys(o) || !readHexBytes(passThroughA, PassThroughASize, &out->passThroughA)
-        || !readHexBytes(passThroughB, PassThroughBSize, &out->passThroughB))
+    if (!readObject(f, OpaqueKeys, &o) || !readHexBytes(o.field("pass_through_a"), PassThroughASize, &out->passThroughA)
+        || !readHexBytes(o.field("pass_through_b"), PassThroughBSize, &out->passThroughB))
         return false;
 
+    const JsonField routeExtraBits = o.field("route_extra_bits");
     if (routeExtraBits.present()) {
         JsonFields extra;
-        if (!readObject(routeExtraBits, &extra))
+        if (!readObject(routeExtraBits, RouteExtraBitsKeys, &extra))
             return false;
-        JsonField groups[Channels];
-        for (int g = 0; g < Channels; ++g)
-            groups[g] = extra.optional(groupName(g));
-        if (!checkKeys(extra))
-            return false;
-        for (int g = 0; g < Channels; ++g) {
-            if (!groups[g].present())
+        for (int g = 0; g < MaxChannels; ++g) {
+            const JsonField group = extra.field(channelGroupKey(g));
+            if (!group.present())
                 continue;
             quint32 bits = 0;
-            if (!readHex(groups[g], 0xFF, &bits))
+            if (!readHex(group, 0xFF, &bits))
                 return false;
-            if (bits & routeMatrixBits(g))
-                return fail(groups[g].path,
+            if (holdsMatrixBits(g, bits))
+                return fail(group.path,
                             QStringLiteral("%1 holds bits of the route matrix (%2); list those channels under routes.%3")
-                                .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", routeMatrixBits(g)),
-                                     groupName(g)));
+                                .arg(hexByte(bits), hexByte(routeMatrixBits(g)), channelGroupKey(g)));
             out->routeExtra[g] = uchar(bits);
         }
     }
 
+    const JsonField layoutWords = o.field("layout_words");
     if (layoutWords.present()) {
         JsonList words;
         if (!readList(layoutWords, &words))
             return false;
-        if (words.size() != LayoutFields)
-            return fail(words.path, QStringLiteral("expected %1 words, found %2").arg(LayoutFields).arg(words.size()));
-        for (int i = 0; i < LayoutFields; ++i) {
+        if (words.size() != LayoutWords)
+            return fail(words.path, QStringLiteral("expected %1 words, found %2").arg(LayoutWords).arg(words.size()));
+        for (int i = 0; i < LayoutWords; ++i) {
             if (!readHex(words.at(i), 0xFFFFFFFF, &out->layout[i]))
                 return false;
         }
@@ -542,6 +487,7 @@ bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
         out->layoutPath = words.path;
     }
 
+    const JsonField unpairedWord = o.field("eff_g_unpaired_word");
     if (unpairedWord.present()) {
         if (!readHex(unpairedWord, 0xFFFFFFFF, &out->unpaired))
             return false;
@@ -572,30 +518,20 @@ bool Decoder::tableSizes(const JsonFields &filters, const JsonField fields[4], b
 bool Decoder::standardEntry(const JsonField &f, StandardEntry *out)
 {
     JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField id = e.required("id");
-    const JsonField marks = e.optional("marks");
-    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, StandardIdMax, &out->id)
-           && readMarks(marks, &out->marks);
+    return readObject(f, StandardEntryKeys, &e) && readChannel(e.field("channel"), &out->channel)
+           && readHex(e.field("id"), StandardIdMax, &out->id) && readMarks(e.field("marks"), &out->marks);
 }
 
 // Without end_channel and end_marks the end of the range has those of its start.
 bool Decoder::standardRange(const JsonField &f, StandardPair *out)
 {
     JsonFields e;
-    if (!readObject(f, &e))
+    if (!readObject(f, StandardRangeKeys, &e) || !readChannel(e.field("channel"), &out->upper.channel)
+        || !readHex(e.field("start"), StandardIdMax, &out->upper.id)
+        || !readHex(e.field("end"), StandardIdMax, &out->lower.id) || !readMarks(e.field("marks"), &out->upper.marks))
         return false;
-    const JsonField channel = e.required("channel");
-    const JsonField start = e.required("start");
-    const JsonField end = e.required("end");
-    const JsonField marks = e.optional("marks");
-    const JsonField endChannel = e.optional("end_channel");
-    const JsonField endMarks = e.optional("end_marks");
-    if (!checkKeys(e) || !readChannel(channel, &out->upper.channel) || !readHex(start, StandardIdMax, &out->upper.id)
-        || !readHex(end, StandardIdMax, &out->lower.id) || !readMarks(marks, &out->upper.marks))
-        return false;
+    const JsonField endChannel = e.field("end_channel");
+    const JsonField endMarks = e.field("end_marks");
     out->lower.channel = out->upper.channel;
     out->lower.marks = out->upper.marks;
     return (!endChannel.present() || readChannel(endChannel, &out->lower.channel))
@@ -605,26 +541,18 @@ bool Decoder::standardRange(const JsonField &f, StandardPair *out)
 bool Decoder::extendedEntry(const JsonField &f, ExtendedEntry *out)
 {
     JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField id = e.required("id");
-    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, ExtendedIdMax, &out->id);
+    return readObject(f, ExtendedEntryKeys, &e) && readChannel(e.field("channel"), &out->channel)
+           && readHex(e.field("id"), ExtendedIdMax, &out->id);
 }
 
 // Without end_channel the end of the range has the channel of its start.
 bool Decoder::extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEntry *end)
 {
     JsonFields e;
-    if (!readObject(f, &e))
+    if (!readObject(f, ExtendedRangeKeys, &e) || !readChannel(e.field("channel"), &start->channel)
+        || !readHex(e.field("start"), ExtendedIdMax, &start->id) || !readHex(e.field("end"), ExtendedIdMax, &end->id))
         return false;
-    const JsonField channel = e.required("channel");
-    const JsonField startId = e.required("start");
-    const JsonField endId = e.required("end");
-    const JsonField endChannel = e.optional("end_channel");
-    if (!checkKeys(e) || !readChannel(channel, &start->channel) || !readHex(startId, ExtendedIdMax, &start->id)
-        || !readHex(endId, ExtendedIdMax, &end->id))
-        return false;
+    const JsonField endChannel = e.field("end_channel");
     end->channel = start->channel;
     return !endChannel.present() || readChannel(endChannel, &end->channel);
 }
@@ -632,13 +560,11 @@ bool Decoder::extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEn
 bool Decoder::filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists)
 {
     JsonFields o;
-    if (!readObject(f, &o))
+    if (!readObject(f, FiltersKeys, &o))
         return false;
-    const JsonField enabled = o.required("enabled");
-    const JsonField modeWord = o.optional("mode_word");
-    const JsonField tableFields[4] = {o.required("sff"), o.required("sff_g"), o.required("eff"), o.required("eff_g")};
-    if (!checkKeys(o))
-        return false;
+    const JsonField enabled = o.field("enabled");
+    const JsonField modeWord = o.field("mode_word");
+    const JsonField tableFields[4] = {o.field("sff"), o.field("sff_g"), o.field("eff"), o.field("eff_g")};
 
     if (!enabled.value.isBool())
         return wrongType(enabled, "true or false");
@@ -706,11 +632,11 @@ bool Decoder::layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConf
 {
     const FilterCounts counts = sizes.counts();
     if (!opaque.hasLayout) {
-        *cfg = withCanonicalLayout(*cfg, counts);
+        *cfg = cfg->withCanonicalLayout(counts);
         return true;
     }
-    for (int i = 0; i < LayoutFields; ++i)
-        cfg->setU32(CanConfig::SffStart + 4 * i, opaque.layout[i]);
+    for (int i = 0; i < LayoutWords; ++i)
+        cfg->setLayoutWord(i, opaque.layout[i]);
     const QString &at = opaque.layoutPath;
     if (!cfg->layoutFits()) {
         if (counts.total() != 0)
@@ -728,26 +654,18 @@ bool Decoder::layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConf
 
 bool Decoder::decode(const QJsonObject &root, DecodedConfigFile *out)
 {
-    JsonFields fields(root, QString());
-    const JsonField format = fields.required("format");
-    const JsonField version = fields.required("version");
-    if (!header(format, version))
+    const JsonFields fields(root, QString(), RootKeys);
+    if (!header(fields.field("format"), fields.field("version")) || !checkKeys(fields))
         return false;
-    const JsonField bitRatesField = fields.required("bit_rates");
-    const JsonField routesField = fields.required("routes");
-    const JsonField filtersField = fields.required("filters");
-    const JsonField opaqueField = fields.required("opaque");
-    const JsonField deviceField = fields.optional("device");
-    if (!checkKeys(fields))
-        return false;
+    const JsonField deviceField = fields.field("device");
     if (deviceField.present() && !device(deviceField, out))
         return false;
 
     CanConfig &cfg = out->cfg;
     cfg = CanConfig();
     OpaqueParts parts;
-    if (!bitRates(bitRatesField, &cfg) || !opaque(opaqueField, &parts) || !routes(routesField, parts, &cfg)
-        || !filters(filtersField, parts, &cfg, &out->lists))
+    if (!bitRates(fields.field("bit_rates"), &cfg) || !opaque(fields.field("opaque"), &parts)
+        || !routes(fields.field("routes"), parts, &cfg) || !filters(fields.field("filters"), parts, &cfg, &out->lists))
         return false;
     putBytes(&cfg, CanConfig::PassThroughA, parts.passThroughA);
     putBytes(&cfg, CanConfig::PassThroughB, parts.passThroughB);
@@ -761,11 +679,6 @@ QString bitRateFileText(quint32 word)
     return preset ? QString::fromLatin1(preset->name) : QStringLiteral("0x") + bitTimingText(word);
 }
 
-bool hasOwnLayout(const CanConfig &cfg, const FilterCounts &counts)
-{
-    return !sameLayout(cfg, withCanonicalLayout(cfg, counts));
-}
-
 QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, const SysInfoRecord &sysinfo)
 {
     QJsonObject root;
@@ -776,7 +689,7 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
     root["routes"] = routesObject(cfg);
     root["filters"] = filtersObject(cfg, lists);
     root["opaque"] = opaqueObject(cfg, lists);
-    return toReadableJson(root, KeyOrder);
+    return toReadableJson(root, RootKeys);
 }
 
 bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error)
