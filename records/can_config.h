@@ -36,6 +36,9 @@ public:
         PassThroughB = 60,    // 68 bytes carried unchanged
     };
 
+    static constexpr std::size_t PassThroughASize = FilterMode - PassThroughA;
+    static constexpr std::size_t PassThroughBSize = RecordSize - PassThroughB;
+
     static constexpr quint32 FilterOn = 0;
     static constexpr quint32 FilterOff = 3;
     static constexpr quint32 DefaultBitTiming = 0x001C0003;
