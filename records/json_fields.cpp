@@ -17,8 +17,9 @@ JsonFields::JsonFields(const QJsonObject &object, const QString &path, const Jso
 
 JsonField JsonFields::field(const QString &key) const
 {
-    Q_ASSERT_X(m_keys && m_keys->find(key), "JsonFields::field", qPrintable(key));
     const bool known = m_keys && m_keys->find(key);
+    // A key the list does not name is a slip of the reader's code.
+    Q_ASSERT_X(known, "JsonFields::field", qPrintable(key));
     return {known ? m_object.value(key) : QJsonValue(QJsonValue::Undefined), fieldPath(m_path, key)};
 }
 
