@@ -21,14 +21,30 @@ FilterCounts CanConfig::decodeLayout() const
 
 bool CanConfig::layoutFits() const
 {
-    const quint32 fields[] = {sff_start(), sff_g_start(), eff_start(), eff_g_start(), table_end()};
     quint64 words = 0;
-    for (int i = 0; i + 1 < 5; ++i) {
-        if (fields[i] < fields[i + 1])
+    for (int i = 0; i + 1 < LayoutWordCount; ++i) {
+        if (layoutWord(i) < layoutWord(i + 1))
             return false;
-        words += (fields[i] - fields[i + 1]) >> 2;
+        words += (layoutWord(i) - layoutWord(i + 1)) >> 2;
     }
     return words <= FilterImageWords;
+}
+
+CanConfig CanConfig::withCanonicalLayout(const FilterCounts &counts) const
+{
+    CanConfig canonical = *this;
+    canonical.setU32(SffStart, 0xFFFFFFFF);
+    canonical.encodeLayout(counts);
+    return canonical;
+}
+
+bool CanConfig::sameLayout(const CanConfig &other) const
+{
+    for (int i = 0; i < LayoutWordCount; ++i) {
+        if (layoutWord(i) != other.layoutWord(i))
+            return false;
+    }
+    return true;
 }
 
 void CanConfig::applyFactoryDefaults()

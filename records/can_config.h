@@ -36,11 +36,16 @@ public:
         PassThroughB = 60,    // 68 bytes carried unchanged
     };
 
+    static constexpr std::size_t PassThroughASize = FilterMode - PassThroughA;
+    static constexpr std::size_t PassThroughBSize = RecordSize - PassThroughB;
+
     static constexpr quint32 FilterOn = 0;
     static constexpr quint32 FilterOff = 3;
     static constexpr quint32 DefaultBitTiming = 0x001C0003;
     static constexpr uchar DefaultRoutes[MaxChannels] = {0x0E, 0x0D, 0x0B, 0x07};
     static constexpr quint32 FilterImageWords = 512;
+    // The five layout fields from SffStart to TableEnd.
+    static constexpr int LayoutWordCount = 5;
 
     CanConfig() { fill(0xFF); }
 
@@ -60,6 +65,8 @@ public:
     quint32 eff_start() const { return u32(EffStart); }
     quint32 eff_g_start() const { return u32(EffGStart); }
     quint32 table_end() const { return u32(TableEnd); }
+    quint32 layoutWord(int i) const { return u32(SffStart + 4 * std::size_t(i)); }
+    void setLayoutWord(int i, quint32 word) { setU32(SffStart + 4 * std::size_t(i), word); }
 
     // Writes the complemented table offsets for these counts; sff_start is left alone.
     void encodeLayout(const FilterCounts &counts);
@@ -67,6 +74,14 @@ public:
     FilterCounts decodeLayout() const;
     // True when the fields descend and the tables fit the 512-word image.
     bool layoutFits() const;
+
+    // This record with the layout the window's editing writes for tables of
+    // these sizes (sff_start all ones).
+    CanConfig withCanonicalLayout(const FilterCounts &counts) const;
+    bool sameLayout(const CanConfig &other) const;
+    // True when the layout words are not the ones tables of these sizes give,
+    // so that files and reports must carry them.
+    bool hasOwnLayout(const FilterCounts &counts) const { return !sameLayout(withCanonicalLayout(counts)); }
 
     // Factory settings; the pass-through bytes keep their contents.
     void applyFactoryDefaults();

@@ -3,7 +3,9 @@
 
 #include "bit_rate_presets.h"
 #include "config_file.h"
+#include "config_file_keys.h"
 #include "filter_notation.h"
+#include "record_sizes.h"
 #include "route_table.h"
 
 #include <QStringList>
@@ -13,10 +15,7 @@
 #include <vector>
 
 namespace {
-constexpr int Channels = 4;
-constexpr int LayoutFields = 5;
 
-QString groupName(int group) { return QStringLiteral("CH%1").arg(group + 1); }
 QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
 QString hexByte(uchar value) { return QString::asprintf("0x%02X", value); }
 QString none() { return QStringLiteral("none"); }
@@ -32,24 +31,24 @@ QString routeTargets(const CanConfig &cfg, int group)
     QStringList targets;
     for (const RouteBox &box : RouteBoxes) {
         if (box.group == group && (cfg.route(group) & box.bit))
-            targets << groupName(box.target);
+            targets << channelGroupKey(box.target);
     }
     return targets.isEmpty() ? none() : targets.join(' ');
 }
 
 QString routeExtraBits(const CanConfig &cfg, int group)
 {
-    const uchar bits = cfg.route(group) & ~routeMatrixBits(group);
+    const uchar bits = routeBitsOutsideMatrix(group, cfg.route(group));
     return bits ? hexByte(bits) : none();
 }
 
 QString layoutWords(const ConfigContent &c)
 {
-    if (!hasOwnLayout(c.cfg, c.lists.counts()))
+    if (!c.cfg.hasOwnLayout(c.lists.counts()))
         return none();
     QStringList words;
-    for (int i = 0; i < LayoutFields; ++i)
-        words << hexWord(c.cfg.u32(CanConfig::SffStart + 4 * std::size_t(i)));
+    for (int i = 0; i < CanConfig::LayoutWordCount; ++i)
+        words << hexWord(c.cfg.layoutWord(i));
     return words.join(' ');
 }
 
@@ -139,10 +138,10 @@ QVector<ConfigDifference> configDifferences(const ConfigContent &file, const Con
     const CanConfig &f = file.cfg;
     const CanConfig &d = device.cfg;
     Comparison c;
-    for (int ch = 0; ch < Channels; ++ch)
-        c.field(QStringLiteral("bit_rates.") + groupName(ch), bitRateText(f.bit_timing(ch)), bitRateText(d.bit_timing(ch)));
-    for (int g = 0; g < Channels; ++g)
-        c.field(QStringLiteral("routes.") + groupName(g), routeTargets(f, g), routeTargets(d, g));
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        c.field(QStringLiteral("bit_rates.") + channelGroupKey(ch), bitRateText(f.bit_timing(ch)), bitRateText(d.bit_timing(ch)));
+    for (int g = 0; g < MaxChannels; ++g)
+        c.field(QStringLiteral("routes.") + channelGroupKey(g), routeTargets(f, g), routeTargets(d, g));
 
     c.field(QStringLiteral("filters.enabled"), filterSwitch(f), filterSwitch(d));
     if (f.filterEnabled() == d.filterEnabled())
@@ -154,8 +153,8 @@ QVector<ConfigDifference> configDifferences(const ConfigContent &file, const Con
 
     c.bytes(QStringLiteral("opaque.pass_through_a"), f, d, CanConfig::PassThroughA, CanConfig::FilterMode);
     c.bytes(QStringLiteral("opaque.pass_through_b"), f, d, CanConfig::PassThroughB, CanConfig::Size);
-    for (int g = 0; g < Channels; ++g)
-        c.field(QStringLiteral("opaque.route_extra_bits.") + groupName(g), routeExtraBits(f, g), routeExtraBits(d, g));
+    for (int g = 0; g < MaxChannels; ++g)
+        c.field(QStringLiteral("opaque.route_extra_bits.") + channelGroupKey(g), routeExtraBits(f, g), routeExtraBits(d, g));
     c.field(QStringLiteral("opaque.layout_words"), layoutWords(file), layoutWords(device));
     c.field(QStringLiteral("opaque.eff_g_unpaired_word"), unpairedWord(file.lists), unpairedWord(device.lists));
     return c.differences;

@@ -3,10 +3,10 @@
 
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
-#include "json_fields.h"
+#include "config_file_decoder.h"
+#include "config_file_keys.h"
+#include "config_file_values.h"
 #include "json_syntax.h"
-#include "printable_text.h"
-#include "product_model.h"
 #include "readable_json.h"
 #include "route_table.h"
 #include "sysinfo_json.h"
@@ -14,29 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <cmath>
-#include <initializer_list>
 
 namespace {
-constexpr int Channels = 4;
-constexpr int LayoutFields = 5;
-constexpr std::size_t PassThroughASize = CanConfig::FilterMode - CanConfig::PassThroughA;
-constexpr std::size_t PassThroughBSize = CanConfig::Size - CanConfig::PassThroughB;
-
-// The order fields appear in, at every level of the file.
-const QStringList KeyOrder = {
-    "format", "version", "device", "product_type", "model", "firmware", "component_id", "serial_no",
-    "bit_rates", "routes", "filters", "enabled", "mode_word", "sff", "sff_g", "eff", "eff_g",
-    "channel", "id", "start", "end", "marks", "end_channel", "end_marks",
-    "opaque", "pass_through_a", "pass_through_b", "route_extra_bits", "layout_words", "eff_g_unpaired_word",
-};
-
-QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
-QString hexId(quint32 id) { return QStringLiteral("0x") + identifierText(id); }
-QString groupName(int group) { return QStringLiteral("CH%1").arg(group + 1); }
+using namespace ConfigFile;
 
 QString passThroughHex(const CanConfig &cfg, std::size_t offset, std::size_t size)
 {
@@ -44,54 +24,24 @@ QString passThroughHex(const CanConfig &cfg, std::size_t offset, std::size_t siz
         QByteArray(reinterpret_cast<const char *>(cfg.bytes.data() + offset), int(size)).toHex().toUpper());
 }
 
-// The layout fields a record has when its layout is the one the window's
-// editing writes for these table sizes.
-CanConfig withCanonicalLayout(const CanConfig &cfg, const FilterCounts &counts)
-{
-    CanConfig canonical = cfg;
-    canonical.setU32(CanConfig::SffStart, 0xFFFFFFFF);
-    canonical.encodeLayout(counts);
-    return canonical;
-}
-
-// `bytes` has been checked to fit the area at `offset`.
-void putBytes(CanConfig *cfg, std::size_t offset, const QByteArray &bytes)
-{
-    Q_ASSERT(offset + std::size_t(bytes.size()) <= CanConfig::Size);
-    std::copy(bytes.begin(), bytes.end(), cfg->bytes.begin() + offset);
-}
-
-bool sameLayout(const CanConfig &a, const CanConfig &b)
-{
-    for (int i = 0; i < LayoutFields; ++i) {
-        if (a.u32(CanConfig::SffStart + 4 * i) != b.u32(CanConfig::SffStart + 4 * i))
-            return false;
-    }
-    return true;
-}
-
-// ---- Encoding ---------------------------------------------------------------
-
 QJsonObject bitRatesObject(const CanConfig &cfg)
 {
     QJsonObject rates;
-    for (int ch = 0; ch < Channels; ++ch) {
-        const quint32 word = cfg.bit_timing(ch);
-        rates[groupName(ch)] = bitRateFileText(word);
-    }
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        rates[channelGroupKey(ch)] = bitRateFileText(cfg.bit_timing(ch));
     return rates;
 }
 
 QJsonObject routesObject(const CanConfig &cfg)
 {
-    QJsonArray targets[Channels];
+    QJsonArray targets[MaxChannels];
     for (const RouteBox &box : RouteBoxes) {
         if (cfg.route(box.group) & box.bit)
-            targets[box.group].append(groupName(box.target));
+            targets[box.group].append(channelGroupKey(box.target));
     }
     QJsonObject routes;
-    for (int g = 0; g < Channels; ++g)
-        routes[groupName(g)] = targets[g];
+    for (int g = 0; g < MaxChannels; ++g)
+        routes[channelGroupKey(g)] = targets[g];
     return routes;
 }
 
@@ -156,602 +106,26 @@ QJsonObject filtersObject(const CanConfig &cfg, const FilterLists &lists)
 QJsonObject opaqueObject(const CanConfig &cfg, const FilterLists &lists)
 {
     QJsonObject opaque;
-    opaque["pass_through_a"] = passThroughHex(cfg, CanConfig::PassThroughA, PassThroughASize);
-    opaque["pass_through_b"] = passThroughHex(cfg, CanConfig::PassThroughB, PassThroughBSize);
+    opaque["pass_through_a"] = passThroughHex(cfg, CanConfig::PassThroughA, CanConfig::PassThroughASize);
+    opaque["pass_through_b"] = passThroughHex(cfg, CanConfig::PassThroughB, CanConfig::PassThroughBSize);
 
     QJsonObject extra;
-    for (int g = 0; g < Channels; ++g) {
-        const uchar bits = cfg.route(g) & ~routeMatrixBits(g);
-        if (bits)
-            extra[groupName(g)] = QString::asprintf("0x%02X", bits);
+    for (int g = 0; g < MaxChannels; ++g) {
+        if (const uchar bits = routeBitsOutsideMatrix(g, cfg.route(g)))
+            extra[channelGroupKey(g)] = hexByte(bits);
     }
     if (!extra.isEmpty())
         opaque["route_extra_bits"] = extra;
 
-    if (hasOwnLayout(cfg, lists.counts())) {
+    if (cfg.hasOwnLayout(lists.counts())) {
         QJsonArray words;
-        for (int i = 0; i < LayoutFields; ++i)
-            words.append(hexWord(cfg.u32(CanConfig::SffStart + 4 * i)));
+        for (int i = 0; i < CanConfig::LayoutWordCount; ++i)
+            words.append(hexWord(cfg.layoutWord(i)));
         opaque["layout_words"] = words;
     }
     if (lists.eff_g_count % 2)
         opaque["eff_g_unpaired_word"] = hexWord(lists.eff_g_list[lists.eff_g_count - 1]);
     return opaque;
-}
-
-// ---- Decoding ---------------------------------------------------------------
-
-QString typeName(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("true/false");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("a list");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
-    }
-    return QStringLiteral("nothing");
-}
-
-// The sizes of the tables as the file gives them, before any entry is read.
-struct TableSizes
-{
-    qsizetype sff = 0, sffG = 0, eff = 0, effG = 0;
-    bool unpaired = false;
-
-    qint64 words() const { return sff / 2 + sffG + eff + 2 * qint64(effG) + (unpaired ? 1 : 0); }
-    FilterCounts counts() const
-    {
-        return {quint32(sff / 2), quint32(sffG), quint32(eff), quint32(2 * effG + (unpaired ? 1 : 0))};
-    }
-};
-
-// The opaque section, read before the tables because the unpaired EFF_G word
-// counts towards the filter memory and the layout words must match the tables.
-struct OpaqueParts
-{
-    QByteArray passThroughA;
-    QByteArray passThroughB;
-    uchar routeExtra[Channels] = {};
-    bool hasLayout = false;
-    QString layoutPath;
-    quint32 layout[LayoutFields] = {};
-    bool hasUnpaired = false;
-    quint32 unpaired = 0;
-};
-
-// Each object is read in the same order: its type, then the keys it holds
-// (every key is taken by name once, then checked for unknown and missing
-// ones), then the values in the order taken.
-class Decoder
-{
-public:
-    bool decode(const QJsonObject &root, DecodedConfigFile *out);
-    QString error;
-
-private:
-    bool fail(const QString &path, const QString &message)
-    {
-        error = printableText(path) + QStringLiteral(": ") + message;
-        return false;
-    }
-    bool wrongType(const JsonField &f, const char *expected)
-    {
-        return fail(f.path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(f.value)));
-    }
-
-    bool checkKeys(const JsonFields &fields);
-    bool readObject(const JsonField &f, JsonFields *out);
-    bool readList(const JsonField &f, JsonList *out);
-    bool readString(const JsonField &f, QString *out);
-    bool readHex(const JsonField &f, quint32 limit, quint32 *out);
-    bool readHexBytes(const JsonField &f, std::size_t size, QByteArray *out);
-    bool readChannel(const JsonField &f, quint32 *code);
-    bool readMarks(const JsonField &f, quint32 *out);
-
-    bool header(const JsonField &format, const JsonField &version);
-    bool device(const JsonField &f, DecodedConfigFile *out);
-    bool bitRates(const JsonField &f, CanConfig *cfg);
-    bool routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg);
-    bool opaque(const JsonField &f, OpaqueParts *out);
-    bool filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists);
-    bool tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
-                    JsonList tables[4]);
-    bool standardEntry(const JsonField &f, StandardEntry *out);
-    bool standardRange(const JsonField &f, StandardPair *out);
-    bool extendedEntry(const JsonField &f, ExtendedEntry *out);
-    bool extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEntry *end);
-    bool layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConfig *cfg);
-};
-
-bool Decoder::checkKeys(const JsonFields &fields)
-{
-    const QString unknown = fields.unknownField();
-    if (!unknown.isEmpty())
-        return fail(unknown, QStringLiteral("unknown field"));
-    const QString missing = fields.missingField();
-    if (!missing.isEmpty())
-        return fail(missing, QStringLiteral("missing"));
-    return true;
-}
-
-bool Decoder::readObject(const JsonField &f, JsonFields *out)
-{
-    if (!f.value.isObject())
-        return wrongType(f, "an object");
-    *out = JsonFields(f.value.toObject(), f.path);
-    return true;
-}
-
-bool Decoder::readList(const JsonField &f, JsonList *out)
-{
-    if (!f.value.isArray())
-        return wrongType(f, "a list");
-    *out = {f.value.toArray(), f.path};
-    return true;
-}
-
-bool Decoder::readString(const JsonField &f, QString *out)
-{
-    if (!f.value.isString())
-        return wrongType(f, "a string");
-    *out = f.value.toString();
-    return true;
-}
-
-bool Decoder::readHex(const JsonField &f, quint32 limit, quint32 *out)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9A-Fa-f]{1,8}")));
-    QString text;
-    if (!readString(f, &text))
-        return false;
-    if (!pattern.match(text).hasMatch())
-        return fail(f.path, QStringLiteral("%1 is not a hexadecimal number of 1 to 8 digits like 0x1FF").arg(quotedText(text)));
-    const quint32 value = text.mid(2).toUInt(nullptr, 16);
-    if (value > limit)
-        return fail(f.path, QStringLiteral("%1 is above %2").arg(hexId(value), hexId(limit)));
-    *out = value;
-    return true;
-}
-
-bool Decoder::readHexBytes(const JsonField &f, std::size_t size, QByteArray *out)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]*")));
-    QString text;
-    if (!readString(f, &text))
-        return false;
-    if (std::size_t(text.size()) != 2 * size || !pattern.match(text).hasMatch())
-        return fail(f.path, QStringLiteral("expected %1 bytes as %2 hexadecimal digits").arg(size).arg(2 * size));
-    *out = QByteArray::fromHex(text.toLatin1());
-    return true;
-}
-
-bool Decoder::readChannel(const JsonField &f, quint32 *code)
-{
-    QString text;
-    if (!readString(f, &text))
-        return false;
-    for (quint32 c = 0; c <= ChannelCodeMax; ++c) {
-        if (text == channelText(c)) {
-            *code = c;
-            return true;
-        }
-    }
-    return fail(f.path, QStringLiteral("%1 is not a channel (CAN1 to CAN8)").arg(quotedText(text)));
-}
-
-// Absent marks are those an edit in the window writes.
-bool Decoder::readMarks(const JsonField &f, quint32 *out)
-{
-    if (!f.present()) {
-        *out = StandardEntry::EditedMarks;
-        return true;
-    }
-    const double d = f.value.toDouble(-1);
-    if (!f.value.isDouble() || d < 0 || d > MarksMax || d != std::floor(d))
-        return fail(f.path, QStringLiteral("expected a whole number from 0 to 3"));
-    *out = quint32(d);
-    return true;
-}
-
-bool Decoder::header(const JsonField &format, const JsonField &version)
-{
-    QString text;
-    if (!format.present())
-        return fail(format.path, QStringLiteral("missing; this is not a zelvan-can-config file"));
-    if (!readString(format, &text))
-        return false;
-    if (text != QLatin1String(ConfigFile::FormatName))
-        return fail(format.path,
-                    QStringLiteral("%1 is not \"%2\"").arg(quotedText(text), QLatin1String(ConfigFile::FormatName)));
-    if (!version.present())
-        return fail(version.path, QStringLiteral("missing"));
-    if (!version.value.isDouble())
-        return wrongType(version, "a number");
-    if (version.value.toDouble() != ConfigFile::FormatVersion)
-        return fail(version.path, QStringLiteral("version %1 is not supported; this program reads version %2")
-                                      .arg(version.value.toDouble())
-                                      .arg(ConfigFile::FormatVersion));
-    return true;
-}
-
-bool Decoder::device(const JsonField &f, DecodedConfigFile *out)
-{
-    JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    // Taken in key order, so that the first field that is not text is the one named.
-    const JsonField componentId = o.optional("component_id");
-    const JsonField firmware = o.optional("firmware");
-    const JsonField model = o.optional("model");
-    const JsonField productType = o.optional("product_type");
-    const JsonField serialNo = o.optional("serial_no");
-    if (!checkKeys(o))
-        return false;
-    out->device = f.value.toObject();
-    for (const JsonField &text : {componentId, firmware, model, productType, serialNo}) {
-        QString ignored;
-        if (text.present() && !readString(text, &ignored))
-            return false;
-    }
-    if (productType.present()) {
-        static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,8}")));
-        const QString text = productType.value.toString();
-        if (!pattern.match(text).hasMatch())
-            return fail(productType.path, QStringLiteral("%1 is not a product type in hex like 0107").arg(quotedText(text)));
-        out->productType = text.toUInt(nullptr, 16);
-    }
-    return true;
-}
-
-bool Decoder::bitRates(const JsonField &f, CanConfig *cfg)
-{
-    JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    JsonField rates[Channels];
-    for (int ch = 0; ch < Channels; ++ch)
-        rates[ch] = o.required(groupName(ch));
-    if (!checkKeys(o))
-        return false;
-    for (int ch = 0; ch < Channels; ++ch) {
-        const JsonField &rate = rates[ch];
-        if (rate.value.isDouble()) {
-            const double value = rate.value.toDouble();
-            const int preset = value == std::floor(value) ? bitRatePresetIndexOfRate(value) : CustomBitRate;
-            if (preset == CustomBitRate)
-                return fail(rate.path, QStringLiteral("%1 bit/s is the rate of no preset; give the channel's bit-timing word "
-                                                      "in hex instead (zelvan-cli bit-timing --bitrate %1 lists them)")
-                                           .arg(QString::number(value, 'g', 15)));
-            cfg->set_bit_timing(ch, bitRatePreset(preset)->word);
-            continue;
-        }
-        QString text;
-        if (!readString(rate, &text))
-            return false;
-        bool found = false;
-        for (int i = 1; i <= BitRatePresetCount && !found; ++i) {
-            if (text == QLatin1String(bitRatePreset(i)->name)) {
-                cfg->set_bit_timing(ch, bitRatePreset(i)->word);
-                found = true;
-            }
-        }
-        if (found)
-            continue;
-        if (!text.startsWith(QLatin1String("0x")))
-            return fail(rate.path, QStringLiteral("%1 is neither a preset bit rate (\"5 Kbps\" to \"1000 Kbps\") "
-                                                  "nor a bit-timing word in hex like 0x001C0003").arg(quotedText(text)));
-        quint32 word = 0;
-        if (!readHex(rate, 0xFFFFFFFF, &word))
-            return false;
-        cfg->set_bit_timing(ch, word);
-    }
-    return true;
-}
-
-bool Decoder::routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg)
-{
-    JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    JsonField groups[Channels];
-    for (int g = 0; g < Channels; ++g)
-        groups[g] = o.required(groupName(g));
-    if (!checkKeys(o))
-        return false;
-    for (int g = 0; g < Channels; ++g) {
-        JsonList targets;
-        if (!readList(groups[g], &targets))
-            return false;
-        uchar bits = 0;
-        for (int i = 0; i < targets.size(); ++i) {
-            const JsonField target = targets.at(i);
-            QString name;
-            if (!readString(target, &name))
-                return false;
-            const RouteBox *box = nullptr;
-            for (const RouteBox &b : RouteBoxes) {
-                if (b.group == g && name == groupName(b.target))
-                    box = &b;
-            }
-            if (!box && name == groupName(g))
-                return fail(target.path, QStringLiteral("%1 is the group's own channel; its bit belongs in "
-                                                        "opaque.route_extra_bits").arg(quotedText(name)));
-            if (!box)
-                return fail(target.path, QStringLiteral("%1 is not a channel (CH1 to CH4)").arg(quotedText(name)));
-            if (bits & box->bit)
-                return fail(target.path, QStringLiteral("%1 is listed twice").arg(quotedText(name)));
-            bits |= box->bit;
-        }
-        cfg->set_route(g, bits | opaque.routeExtra[g]);
-    }
-    return true;
-}
-
-bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
-{
-    JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    const JsonField passThroughA = o.required("pass_through_a");
-    const JsonField passThroughB = o.required("pass_through_b");
-    const JsonField routeExtraBits = o.optional("route_extra_bits");
-    const JsonField layoutWords = o.optional("layout_words");
-    const JsonField unpairedWord = o.optional("eff_g_unpaired_word");
-    if (!checkKeys(o) || !readHexBytes(passThroughA, PassThroughASize, &out->passThroughA)
-        || !readHexBytes(passThroughB, PassThroughBSize, &out->passThroughB))
-        return false;
-
-    if (routeExtraBits.present()) {
-        JsonFields extra;
-        if (!readObject(routeExtraBits, &extra))
-            return false;
-        JsonField groups[Channels];
-        for (int g = 0; g < Channels; ++g)
-            groups[g] = extra.optional(groupName(g));
-        if (!checkKeys(extra))
-            return false;
-        for (int g = 0; g < Channels; ++g) {
-            if (!groups[g].present())
-                continue;
-            quint32 bits = 0;
-            if (!readHex(groups[g], 0xFF, &bits))
-                return false;
-            if (bits & routeMatrixBits(g))
-                return fail(groups[g].path,
-                            QStringLiteral("%1 holds bits of the route matrix (%2); list those channels under routes.%3")
-                                .arg(QString::asprintf("0x%02X", bits), QString::asprintf("0x%02X", routeMatrixBits(g)),
-                                     groupName(g)));
-            out->routeExtra[g] = uchar(bits);
-        }
-    }
-
-    if (layoutWords.present()) {
-        JsonList words;
-        if (!readList(layoutWords, &words))
-            return false;
-        if (words.size() != LayoutFields)
-            return fail(words.path, QStringLiteral("expected %1 words, found %2").arg(LayoutFields).arg(words.size()));
-        for (int i = 0; i < LayoutFields; ++i) {
-            if (!readHex(words.at(i), 0xFFFFFFFF, &out->layout[i]))
-                return false;
-        }
-        out->hasLayout = true;
-        out->layoutPath = words.path;
-    }
-
-    if (unpairedWord.present()) {
-        if (!readHex(unpairedWord, 0xFFFFFFFF, &out->unpaired))
-            return false;
-        out->hasUnpaired = true;
-    }
-    return true;
-}
-
-bool Decoder::tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
-                         JsonList tables[4])
-{
-    for (int t = 0; t < 4; ++t) {
-        if (!readList(fields[t], &tables[t]))
-            return false;
-    }
-    *sizes = {tables[TableSff].size(), tables[TableSffG].size(), tables[TableEff].size(), tables[TableEffG].size(), unpaired};
-    if (sizes->sff % 2)
-        return fail(tables[TableSff].path,
-                    QStringLiteral("%1 entries; standard identifiers are stored two to a word, so the count must be even")
-                        .arg(sizes->sff));
-    if (sizes->words() > FilterImage::Words)
-        return fail(filters.path(), QStringLiteral("the tables take %1 words; the filter memory holds %2")
-                                        .arg(sizes->words())
-                                        .arg(FilterImage::Words));
-    return true;
-}
-
-bool Decoder::standardEntry(const JsonField &f, StandardEntry *out)
-{
-    JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField id = e.required("id");
-    const JsonField marks = e.optional("marks");
-    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, StandardIdMax, &out->id)
-           && readMarks(marks, &out->marks);
-}
-
-// Without end_channel and end_marks the end of the range has those of its start.
-bool Decoder::standardRange(const JsonField &f, StandardPair *out)
-{
-    JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField start = e.required("start");
-    const JsonField end = e.required("end");
-    const JsonField marks = e.optional("marks");
-    const JsonField endChannel = e.optional("end_channel");
-    const JsonField endMarks = e.optional("end_marks");
-    if (!checkKeys(e) || !readChannel(channel, &out->upper.channel) || !readHex(start, StandardIdMax, &out->upper.id)
-        || !readHex(end, StandardIdMax, &out->lower.id) || !readMarks(marks, &out->upper.marks))
-        return false;
-    out->lower.channel = out->upper.channel;
-    out->lower.marks = out->upper.marks;
-    return (!endChannel.present() || readChannel(endChannel, &out->lower.channel))
-           && (!endMarks.present() || readMarks(endMarks, &out->lower.marks));
-}
-
-bool Decoder::extendedEntry(const JsonField &f, ExtendedEntry *out)
-{
-    JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField id = e.required("id");
-    return checkKeys(e) && readChannel(channel, &out->channel) && readHex(id, ExtendedIdMax, &out->id);
-}
-
-// Without end_channel the end of the range has the channel of its start.
-bool Decoder::extendedRange(const JsonField &f, ExtendedEntry *start, ExtendedEntry *end)
-{
-    JsonFields e;
-    if (!readObject(f, &e))
-        return false;
-    const JsonField channel = e.required("channel");
-    const JsonField startId = e.required("start");
-    const JsonField endId = e.required("end");
-    const JsonField endChannel = e.optional("end_channel");
-    if (!checkKeys(e) || !readChannel(channel, &start->channel) || !readHex(startId, ExtendedIdMax, &start->id)
-        || !readHex(endId, ExtendedIdMax, &end->id))
-        return false;
-    end->channel = start->channel;
-    return !endChannel.present() || readChannel(endChannel, &end->channel);
-}
-
-bool Decoder::filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists)
-{
-    JsonFields o;
-    if (!readObject(f, &o))
-        return false;
-    const JsonField enabled = o.required("enabled");
-    const JsonField modeWord = o.optional("mode_word");
-    const JsonField tableFields[4] = {o.required("sff"), o.required("sff_g"), o.required("eff"), o.required("eff_g")};
-    if (!checkKeys(o))
-        return false;
-
-    if (!enabled.value.isBool())
-        return wrongType(enabled, "true or false");
-    const bool on = enabled.value.toBool();
-    quint32 mode = on ? CanConfig::FilterOn : CanConfig::FilterOff;
-    if (modeWord.present()) {
-        if (!readHex(modeWord, 0xFFFFFFFF, &mode))
-            return false;
-        const bool modeOn = (mode & 3) == 0;
-        if (modeOn != on)
-            return fail(modeWord.path, QStringLiteral("%1 means the filter is %2, but filters.enabled is %3")
-                                           .arg(hexWord(mode), modeOn ? QStringLiteral("on") : QStringLiteral("off"),
-                                                on ? QStringLiteral("true") : QStringLiteral("false")));
-    }
-    cfg->set_filter_mode(mode);
-
-    JsonList tables[4];
-    TableSizes sizes;
-    if (!tableSizes(o, tableFields, opaque.hasUnpaired, &sizes, tables))
-        return false;
-
-    // The sizes are within the filter memory, so every index below fits its list.
-    lists->clear();
-    for (int i = 0; i < tables[TableSff].size(); ++i) {
-        StandardEntry entry;
-        if (!standardEntry(tables[TableSff].at(i), &entry))
-            return false;
-        lists->sff_list[i] = entry.encode();
-    }
-    for (int i = 0; i < tables[TableSffG].size(); ++i) {
-        StandardPair range;
-        if (!standardRange(tables[TableSffG].at(i), &range))
-            return false;
-        lists->sff_g_list[i] = range.encode();
-    }
-    for (int i = 0; i < tables[TableEff].size(); ++i) {
-        ExtendedEntry entry;
-        if (!extendedEntry(tables[TableEff].at(i), &entry))
-            return false;
-        lists->eff_list[i] = entry.encode();
-    }
-    for (int i = 0; i < tables[TableEffG].size(); ++i) {
-        ExtendedEntry start, end;
-        if (!extendedRange(tables[TableEffG].at(i), &start, &end))
-            return false;
-        lists->eff_g_list[2 * i] = start.encode();
-        lists->eff_g_list[2 * i + 1] = end.encode();
-    }
-    if (opaque.hasUnpaired)
-        lists->eff_g_list[2 * sizes.effG] = opaque.unpaired;
-
-    const FilterCounts counts = sizes.counts();
-    lists->sff_count = counts.sff;
-    lists->sff_g_count = counts.sff_g;
-    lists->eff_count = counts.eff;
-    lists->eff_g_count = counts.eff_g;
-    lists->filter_total = counts.total();
-    return layout(opaque, sizes, cfg);
-}
-
-// Without layout words the layout is the one editing writes for the tables.
-// Layout words the file carries must describe these same tables, or, when they
-// do not fit the filter memory (so that the device's tables read as empty), no tables.
-bool Decoder::layout(const OpaqueParts &opaque, const TableSizes &sizes, CanConfig *cfg)
-{
-    const FilterCounts counts = sizes.counts();
-    if (!opaque.hasLayout) {
-        *cfg = withCanonicalLayout(*cfg, counts);
-        return true;
-    }
-    for (int i = 0; i < LayoutFields; ++i)
-        cfg->setU32(CanConfig::SffStart + 4 * i, opaque.layout[i]);
-    const QString &at = opaque.layoutPath;
-    if (!cfg->layoutFits()) {
-        if (counts.total() != 0)
-            return fail(at, QStringLiteral("do not fit the filter memory, so the filter tables must be empty"));
-        return true;
-    }
-    const FilterCounts described = cfg->decodeLayout();
-    if (!(described == counts))
-        return fail(at, QStringLiteral("describe tables of %1, %2, %3 and %4 words (SFF, SFF_G, EFF, EFF_G), "
-                                       "but the filter tables take %5, %6, %7 and %8")
-                            .arg(described.sff).arg(described.sff_g).arg(described.eff).arg(described.eff_g)
-                            .arg(counts.sff).arg(counts.sff_g).arg(counts.eff).arg(counts.eff_g));
-    return true;
-}
-
-bool Decoder::decode(const QJsonObject &root, DecodedConfigFile *out)
-{
-    JsonFields fields(root, QString());
-    const JsonField format = fields.required("format");
-    const JsonField version = fields.required("version");
-    if (!header(format, version))
-        return false;
-    const JsonField bitRatesField = fields.required("bit_rates");
-    const JsonField routesField = fields.required("routes");
-    const JsonField filtersField = fields.required("filters");
-    const JsonField opaqueField = fields.required("opaque");
-    const JsonField deviceField = fields.optional("device");
-    if (!checkKeys(fields))
-        return false;
-    if (deviceField.present() && !device(deviceField, out))
-        return false;
-
-    CanConfig &cfg = out->cfg;
-    cfg = CanConfig();
-    OpaqueParts parts;
-    if (!bitRates(bitRatesField, &cfg) || !opaque(opaqueField, &parts) || !routes(routesField, parts, &cfg)
-        || !filters(filtersField, parts, &cfg, &out->lists))
-        return false;
-    putBytes(&cfg, CanConfig::PassThroughA, parts.passThroughA);
-    putBytes(&cfg, CanConfig::PassThroughB, parts.passThroughB);
-    return true;
 }
 }
 
@@ -759,11 +133,6 @@ QString bitRateFileText(quint32 word)
 {
     const BitRatePreset *preset = bitRatePreset(bitRateIndexOf(word));
     return preset ? QString::fromLatin1(preset->name) : QStringLiteral("0x") + bitTimingText(word);
-}
-
-bool hasOwnLayout(const CanConfig &cfg, const FilterCounts &counts)
-{
-    return !sameLayout(cfg, withCanonicalLayout(cfg, counts));
 }
 
 QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, const SysInfoRecord &sysinfo)
@@ -776,7 +145,7 @@ QByteArray encodeConfigFile(const CanConfig &cfg, const FilterLists &lists, cons
     root["routes"] = routesObject(cfg);
     root["filters"] = filtersObject(cfg, lists);
     root["opaque"] = opaqueObject(cfg, lists);
-    return toReadableJson(root, KeyOrder);
+    return toReadableJson(root, RootKeys);
 }
 
 bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *error)
@@ -796,12 +165,8 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
         *error = QStringLiteral("not a configuration file: the document is a list, not an object");
         return false;
     }
-    *out = DecodedConfigFile();
-    Decoder decoder;
-    if (!decoder.decode(doc.object(), out)) {
-        *error = decoder.error;
+    if (!decodeConfigObject(doc.object(), out, error))
         return false;
-    }
     // What every reader takes the same way has been decoded; the text must
     // hold nothing that another reader could take otherwise.
     if (!check.ambiguity.isEmpty()) {

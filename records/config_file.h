@@ -35,10 +35,6 @@ struct DecodedConfigFile
 // or the bit-timing word in hex ("0x001C0005").
 QString bitRateFileText(quint32 word);
 
-// True when the record's five filter-layout words are not the ones the
-// tables of these sizes give; the file then carries them as opaque.layout_words.
-bool hasOwnLayout(const CanConfig &cfg, const FilterCounts &counts);
-
 // The file for a record, its filter lists as rebuilt from that record's layout,
 // and the device's identity (written as information only). The bytes the
 // program does not interpret go into the file as they are, so that decoding

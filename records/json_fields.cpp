@@ -10,32 +10,23 @@ JsonField JsonList::at(qsizetype index) const
     return {values.at(index), QStringLiteral("%1[%2]").arg(path).arg(index)};
 }
 
-JsonFields::JsonFields(const QJsonObject &object, const QString &path)
-    : m_object(object), m_path(path)
+JsonFields::JsonFields(const QJsonObject &object, const QString &path, const JsonObjectKeys &keys)
+    : m_object(object), m_path(path), m_keys(&keys)
 {
 }
 
-JsonField JsonFields::required(const QString &key)
+JsonField JsonFields::field(const QString &key) const
 {
-    m_required.append(key);
-    return take(key);
-}
-
-JsonField JsonFields::optional(const QString &key)
-{
-    return take(key);
-}
-
-JsonField JsonFields::take(const QString &key)
-{
-    m_taken.append(key);
-    return {m_object.value(key), fieldPath(m_path, key)};
+    const bool known = m_keys && m_keys->find(key);
+    // A key the list does not name is a slip of the reader's code.
+    Q_ASSERT_X(known, "JsonFields::field", qPrintable(key));
+    return {known ? m_object.value(key) : QJsonValue(QJsonValue::Undefined), fieldPath(m_path, key)};
 }
 
 QString JsonFields::unknownField() const
 {
     for (const QString &key : m_object.keys()) {
-        if (!m_taken.contains(key))
+        if (!m_keys || !m_keys->find(key))
             return fieldPath(m_path, key);
     }
     return QString();
@@ -43,9 +34,11 @@ QString JsonFields::unknownField() const
 
 QString JsonFields::missingField() const
 {
-    for (const QString &key : m_required) {
-        if (!m_object.contains(key))
-            return fieldPath(m_path, key);
+    if (!m_keys)
+        return QString();
+    for (const JsonKey &key : m_keys->keys) {
+        if (key.presence == JsonKey::Required && !m_object.contains(key.name))
+            return fieldPath(m_path, key.name);
     }
     return QString();
 }

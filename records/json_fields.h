@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "json_keys.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-#include <QStringList>
 
 // Reading a JSON document whose messages name the field they are about, as a
 // path like "filters.eff[3].id".
@@ -30,32 +31,30 @@ struct JsonList
     JsonField at(qsizetype index) const;
 };
 
-// The fields of one object. Each key is named once, where the field is taken;
-// once every key the object may hold has been taken, unknownField() and
-// missingField() tell what the object holds besides them or lacks.
+// The fields of one object that may hold the keys `keys` names (which must
+// outlive it). unknownField() and missingField() tell what the object holds
+// besides them or lacks of the required ones; field() gives each by name.
 class JsonFields
 {
 public:
     JsonFields() = default;
-    JsonFields(const QJsonObject &object, const QString &path);
+    JsonFields(const QJsonObject &object, const QString &path, const JsonObjectKeys &keys);
 
     const QString &path() const { return m_path; }
 
-    JsonField required(const QString &key);
-    JsonField optional(const QString &key);
+    // The field of one of the keys; its value is undefined when the object
+    // lacks it, or when `keys` does not name it.
+    JsonField field(const QString &key) const;
 
-    // The path of the first key of the object (in key order) that was not
-    // taken, or an empty string.
+    // The path of the first key of the object (in key order) that `keys` does
+    // not name, or an empty string.
     QString unknownField() const;
-    // The path of the first required key (in the order taken) that the object
-    // lacks, or an empty string.
+    // The path of the first required key (in the order of `keys`) that the
+    // object lacks, or an empty string.
     QString missingField() const;
 
 private:
-    JsonField take(const QString &key);
-
     QJsonObject m_object;
     QString m_path;
-    QStringList m_taken;
-    QStringList m_required;
+    const JsonObjectKeys *m_keys = nullptr;
 };

@@ -4,19 +4,19 @@
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
 #include "config_file.h"
+#include "config_file_keys.h"
 #include "filter_notation.h"
+#include "record_sizes.h"
 #include "product_model.h"
 #include "route_table.h"
 
 #include <QStringList>
 
 namespace {
-constexpr int Channels = 4;
 constexpr int BytesPerLine = 16;
 constexpr int PresetWidth = 9;   // "1000 Kbps"
 constexpr int MatrixColumnWidth = 5;
 
-QString groupName(int group) { return QStringLiteral("CH%1").arg(group + 1); }
 QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
 
 // The model the device section names, or nullptr.
@@ -50,7 +50,7 @@ QString bitRateLine(int channel, quint32 word, const ProductModel *model)
 {
     const BitRatePreset *preset = bitRatePreset(bitRateIndexOf(word));
     QString line = QStringLiteral("  %1  %2  %3  ")
-                       .arg(groupName(channel),
+                       .arg(channelGroupKey(channel),
                             (preset ? QString::fromLatin1(preset->name) : QStringLiteral("Custom")).leftJustified(PresetWidth),
                             bitTimingText(word));
     const QString problem = bitTimingProblem(word);
@@ -71,13 +71,13 @@ QString routeSection(const CanConfig &cfg, const ProductModel *model)
     if (model && !model->routes)
         text += QStringLiteral(", not used by the %1 model").arg(QLatin1String(model->name));
     text += QStringLiteral("\n  group");
-    for (int ch = 0; ch < Channels; ++ch)
-        text += groupName(ch).rightJustified(MatrixColumnWidth);
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        text += channelGroupKey(ch).rightJustified(MatrixColumnWidth);
     text += '\n';
     QStringList extra;
-    for (int g = 0; g < Channels; ++g) {
-        text += QStringLiteral("  ") + groupName(g).leftJustified(MatrixColumnWidth);
-        for (int ch = 0; ch < Channels; ++ch) {
+    for (int g = 0; g < MaxChannels; ++g) {
+        text += QStringLiteral("  ") + channelGroupKey(g).leftJustified(MatrixColumnWidth);
+        for (int ch = 0; ch < MaxChannels; ++ch) {
             QString mark = QStringLiteral("-");
             for (const RouteBox &box : RouteBoxes) {
                 if (box.group == g && box.target == ch)
@@ -86,9 +86,8 @@ QString routeSection(const CanConfig &cfg, const ProductModel *model)
             text += mark.rightJustified(MatrixColumnWidth);
         }
         text += '\n';
-        const uchar bits = cfg.route(g) & ~routeMatrixBits(g);
-        if (bits)
-            extra << groupName(g) + ' ' + QString::asprintf("0x%02X", bits);
+        if (const uchar bits = routeBitsOutsideMatrix(g, cfg.route(g)))
+            extra << channelGroupKey(g) + ' ' + QString::asprintf("0x%02X", bits);
     }
     if (!extra.isEmpty())
         text += QStringLiteral("  route bits outside the matrix: ") + extra.join(QStringLiteral(", ")) + '\n';
@@ -118,10 +117,10 @@ QString filterSection(const ConfigContent &config)
     if (mode != CanConfig::FilterOn && mode != CanConfig::FilterOff)
         text += QStringLiteral(" (mode word %1)").arg(hexWord(mode));
     text += QStringLiteral("\nFilter memory: %1 of %2 words used\n").arg(l.filter_total).arg(FilterImage::Words);
-    if (hasOwnLayout(cfg, l.counts())) {
+    if (cfg.hasOwnLayout(l.counts())) {
         QStringList words;
-        for (int i = 0; i < 5; ++i)
-            words << hexWord(cfg.u32(CanConfig::SffStart + 4 * std::size_t(i)));
+        for (int i = 0; i < CanConfig::LayoutWordCount; ++i)
+            words << hexWord(cfg.layoutWord(i));
         text += QStringLiteral("Filter layout words, not the ones the tables give: ") + words.join(' ') + '\n';
     }
 
@@ -165,7 +164,7 @@ QString readableConfiguration(const ConfigContent &config, const QJsonObject &de
     const ProductModel *model = namedModel(device);
     QString text = deviceSection(device);
     text += QStringLiteral("\nBit rates\n");
-    for (int ch = 0; ch < Channels; ++ch)
+    for (int ch = 0; ch < MaxChannels; ++ch)
         text += bitRateLine(ch, config.cfg.bit_timing(ch), model);
     text += '\n' + routeSection(config.cfg, model);
     text += '\n' + filterSection(config);

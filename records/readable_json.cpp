@@ -21,25 +21,32 @@ bool holdsPlainValuesOnly(const QJsonValue &v)
     return std::all_of(o.begin(), o.end(), [](const QJsonValue &x) { return isPlain(x); });
 }
 
+// The keys of the objects a member's value holds, or nullptr.
+const JsonObjectKeys *membersOf(const JsonObjectKeys *keys, const QString &key)
+{
+    const JsonKey *k = keys ? keys->find(key) : nullptr;
+    return k ? k->members : nullptr;
+}
+
+// `keys` describes the objects the value being written holds: the value
+// itself when it is an object, its items when it is a list.
 class Writer
 {
 public:
-    explicit Writer(const QStringList &keyOrder) : m_keyOrder(keyOrder) {}
-
     QByteArray text;
 
-    void value(const QJsonValue &v, int depth, bool inList)
+    void value(const QJsonValue &v, int depth, bool inList, const JsonObjectKeys *keys)
     {
         if (isPlain(v))
             text += plain(v);
         else if (v.isArray() && holdsPlainValuesOnly(v))
             inlineArray(v.toArray());
         else if (v.isObject() && inList && holdsPlainValuesOnly(v))
-            inlineObject(v.toObject());
+            inlineObject(v.toObject(), keys);
         else if (v.isArray())
-            array(v.toArray(), depth);
+            array(v.toArray(), depth, keys);
         else
-            object(v.toObject(), depth);
+            object(v.toObject(), depth, keys);
     }
 
 private:
@@ -50,19 +57,21 @@ private:
         return wrapped.mid(1, wrapped.size() - 2);
     }
 
-    QStringList orderedKeys(const QJsonObject &o) const
+    // QJsonObject gives its keys in alphabetical order; those `keys` names
+    // move to the front in its order.
+    static QStringList orderedKeys(const QJsonObject &o, const JsonObjectKeys *keys)
     {
-        QStringList keys = o.keys();
-        std::stable_sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
+        QStringList names = o.keys();
+        if (!keys)
+            return names;
+        auto rank = [keys](const QString &name) {
+            const JsonKey *k = keys->find(name);
+            return k ? k - keys->keys.data() : keys->keys.size();
+        };
+        std::stable_sort(names.begin(), names.end(), [&rank](const QString &a, const QString &b) {
             return rank(a) < rank(b);
         });
-        return keys;
-    }
-
-    qsizetype rank(const QString &key) const
-    {
-        const qsizetype at = m_keyOrder.indexOf(key);
-        return at < 0 ? m_keyOrder.size() : at;
+        return names;
     }
 
     void indent(int depth) { text += QByteArray(depth * IndentWidth, ' '); }
@@ -75,54 +84,52 @@ private:
         text += ']';
     }
 
-    void inlineObject(const QJsonObject &o)
+    void inlineObject(const QJsonObject &o, const JsonObjectKeys *keys)
     {
         text += '{';
         bool first = true;
-        for (const QString &key : orderedKeys(o)) {
+        for (const QString &key : orderedKeys(o, keys)) {
             text += (first ? "" : ", ") + plain(key) + ": " + plain(o.value(key));
             first = false;
         }
         text += '}';
     }
 
-    void array(const QJsonArray &a, int depth)
+    void array(const QJsonArray &a, int depth, const JsonObjectKeys *itemKeys)
     {
         text += "[\n";
         for (qsizetype i = 0; i < a.size(); ++i) {
             indent(depth + 1);
-            value(a.at(i), depth + 1, true);
+            value(a.at(i), depth + 1, true, itemKeys);
             text += i + 1 < a.size() ? ",\n" : "\n";
         }
         indent(depth);
         text += ']';
     }
 
-    void object(const QJsonObject &o, int depth)
+    void object(const QJsonObject &o, int depth, const JsonObjectKeys *keys)
     {
         if (o.isEmpty()) {
             text += "{}";
             return;
         }
         text += "{\n";
-        const QStringList keys = orderedKeys(o);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QStringList names = orderedKeys(o, keys);
+        for (qsizetype i = 0; i < names.size(); ++i) {
             indent(depth + 1);
-            text += plain(keys.at(i)) + ": ";
-            value(o.value(keys.at(i)), depth + 1, false);
-            text += i + 1 < keys.size() ? ",\n" : "\n";
+            text += plain(names.at(i)) + ": ";
+            value(o.value(names.at(i)), depth + 1, false, membersOf(keys, names.at(i)));
+            text += i + 1 < names.size() ? ",\n" : "\n";
         }
         indent(depth);
         text += '}';
     }
-
-    const QStringList &m_keyOrder;
 };
 }
 
-QByteArray toReadableJson(const QJsonObject &root, const QStringList &keyOrder)
+QByteArray toReadableJson(const QJsonObject &root, const JsonObjectKeys &rootKeys)
 {
-    Writer writer(keyOrder);
-    writer.value(root, 0, false);
+    Writer writer;
+    writer.value(root, 0, false, &rootKeys);
     return writer.text + '\n';
 }

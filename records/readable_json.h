@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "json_keys.h"
+
 #include <QByteArray>
 #include <QJsonObject>
-#include <QStringList>
 
-// Indented JSON laid out for reading and for line-based diffs: keys in the
-// order of `keyOrder` (keys it does not name follow in alphabetical order),
-// one member per line, except that a list of plain values and an object inside
-// a list stay on one line when they hold plain values only.
-QByteArray toReadableJson(const QJsonObject &root, const QStringList &keyOrder);
+// Indented JSON laid out for reading and for line-based diffs: each object's
+// keys in the order of its JsonObjectKeys, found from `rootKeys` down through
+// the members of the key that holds it (keys not named there, and those of an
+// object without JsonObjectKeys, follow in alphabetical order), one member per
+// line, except that a list of plain values and an object inside a list stay on
+// one line when they hold plain values only.
+QByteArray toReadableJson(const QJsonObject &root, const JsonObjectKeys &rootKeys);

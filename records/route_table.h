@@ -23,6 +23,16 @@ extern const std::array<RouteBox, RouteBoxCount> RouteBoxes;
 // The bits of group `group`'s route byte that its check boxes own.
 uchar routeMatrixBits(int group);
 
+// The bits of group `group`'s route byte that none of its check boxes owns;
+// the window never changes them.
+inline uchar routeBitsOutsideMatrix(int group, uchar routeByte)
+{
+    return uchar(routeByte & ~routeMatrixBits(group));
+}
+
+// True when `bits` holds a bit that one of group `group`'s check boxes owns.
+inline bool holdsMatrixBits(int group, quint32 bits) { return (bits & routeMatrixBits(group)) != 0; }
+
 // The route byte after a box took this state.
 inline uchar applyRouteBox(uchar routeByte, const RouteBox &box, bool checked)
 {

@@ -13,3 +13,11 @@ QJsonObject sysInfoJson(const SysInfoRecord &info)
         {"serial_no", info.serialNoText()},
     };
 }
+
+const JsonObjectKeys SysInfoJsonKeys = {{
+    {"product_type"},
+    {"model"},
+    {"firmware"},
+    {"component_id"},
+    {"serial_no"},
+}};

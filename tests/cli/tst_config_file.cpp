@@ -85,6 +85,20 @@ DeviceState sampleDevice()
                                    {0x38FEF100, 0x00000100, 0x00000101, 0x00000102}, {0x00000100, 0x00000200}));
 }
 
+// A device with every field a file can carry beyond the sample's: a raw filter
+// mode, route bits outside the matrix, a layout of its own that starts one word
+// in and leaves an unpaired range word, and range halves that differ.
+DeviceState everyFieldDevice()
+{
+    CanConfig cfg = sampleDevice().cfg;
+    cfg.set_filter_mode(4);
+    cfg.set_route(0, 0xFF);
+    cfg.set_route(3, 0x17);
+    // SFF 2 words, SFF_G 1, EFF 2, EFF_G 3.
+    return withLayout(cfg, {0xFFFFFFFB, 0xFFFFFFF3, 0xFFFFFFEF, 0xFFFFFFE7, 0xFFFFFFDB},
+                      {0x0000F7FF, 0x17FF8123, 0x00053807, 0x38FEF100, 0x00000000, 0x00000200, 0xE0000005, 0x12345678});
+}
+
 QByteArray sampleFile()
 {
     const DeviceState device = sampleDevice();
@@ -313,6 +327,13 @@ QByteArray docsExample()
     return block.match(QString::fromUtf8(md.readAll())).captured(1).toUtf8();
 }
 
+// The file of everyFieldDevice() as the program writes it.
+QByteArray everyFieldFile()
+{
+    QFile file(QStringLiteral(ZELVAN_SOURCE_DIR "/tests/cli/data/every_field.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 FilterImage packedErased(const FilterLists &lists)
 {
     FilterImage image;
@@ -432,6 +453,26 @@ private slots:
         QCOMPARE(opaque.value("pass_through_b").toString().size(), 136);
     }
 
+    // The whole text, byte for byte: the order of the keys in every object, the
+    // lines and the spelling of every value. Files users keep and compare
+    // depend on it.
+    void writesTheKnownText()
+    {
+        const DeviceState device = everyFieldDevice();
+        FilterLists lists;
+        QVERIFY(lists.rebuild(device.image, device.cfg));
+        const QByteArray text = encodeConfigFile(device.cfg, lists, sysinfoOf(ProductFourChannel));
+        const QByteArray known = everyFieldFile();
+        QVERIFY2(!known.isEmpty(), "tests/cli/data/every_field.json is missing");
+        QCOMPARE(text.split('\n'), known.split('\n'));
+
+        // Read back, it is written the same.
+        DecodedConfigFile file;
+        QString error;
+        QVERIFY2(decodeConfigFile(known, &file, &error), qPrintable(error));
+        QCOMPARE(encodeConfigFile(file.cfg, file.lists, sysinfoOf(ProductFourChannel)), known);
+    }
+
     void twoChannelDevice()
     {
         const DeviceState device = sampleDevice();
@@ -535,6 +576,7 @@ private slots:
             cases.append(QJsonObject{{"name", name}, {"document", QJsonDocument::fromJson(text).object()}, {"valid", valid}});
         };
         add(QStringLiteral("sample"), sampleFile(), true);
+        add(QStringLiteral("every field"), everyFieldFile(), true);
         add(QStringLiteral("docs example"), docsExample(), true);
         for (const ValidCase &c : validCases())
             add(QString::fromLatin1(c.name), sampleWith(QLatin1String(c.path), c.value), true);
