@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,8 @@ Result measure(Pelo &window, const Operation &op, int runs)
 {
     Result result;
     for (int i = 0; i < runs; ++i) {
-        const RsDev *before = window.device().link();
+        // Guarded: a new link may take the address of the one it replaced.
+        const QPointer<const RsDev> before(window.device().link());
         const qint64 sent0 = before ? before->bytesSent() : 0;
         const qint64 received0 = before ? before->bytesReceived() : 0;
         QElapsedTimer clock;
@@ -71,7 +73,7 @@ Result measure(Pelo &window, const Operation &op, int runs)
             qFatal("%s failed", op.name);
         const RsDev *dev = window.device().link();
         // A connection opens a new link, which starts counting at zero.
-        const bool sameLink = dev == before;
+        const bool sameLink = before && dev == before.data();
         result.sent = dev->bytesSent() - (sameLink ? sent0 : 0);
         result.received = dev->bytesReceived() - (sameLink ? received0 : 0);
     }
