@@ -14,7 +14,7 @@ run_packages=(
 test_packages=(
     clang-14 libclang-rt-14-dev llvm-14
     python3-jsonschema
-    help2man dpkg-dev file lintian desktop-file-utils appstream bash-completion
+    help2man dpkg-dev devscripts file lintian desktop-file-utils appstream bash-completion
 )
 
 packages=("${run_packages[@]}")
