@@ -21,6 +21,7 @@ if [ "${1:-}" = --window ]; then
     # QtTest's watchdog would end the run after five minutes; leave room for
     # replaying and shrinking a failure after it.
     exec env QT_QPA_PLATFORM=offscreen ZELVAN_RANDOM_SEED="$seed" ZELVAN_RANDOM_SECONDS="$seconds" \
+        LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
         QTEST_FUNCTION_TIMEOUT=$(((seconds + 900) * 1000)) \
         ./tests/app/tst_random_use seededRuns
 fi
