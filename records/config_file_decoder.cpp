@@ -101,8 +101,8 @@ private:
     bool routes(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg);
     bool opaque(const JsonField &f, OpaqueParts *out);
     bool filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *cfg, FilterLists *lists);
-    bool tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
-                    JsonList tables[4]);
+    bool tableSizes(const JsonFields &filters, const JsonField fields[FilterTableCount], bool unpaired, TableSizes *sizes,
+                    JsonList tables[FilterTableCount]);
     bool standardEntry(const JsonField &f, StandardEntry *out);
     bool standardRange(const JsonField &f, StandardPair *out);
     bool extendedEntry(const JsonField &f, ExtendedEntry *out);
@@ -369,10 +369,10 @@ bool Decoder::opaque(const JsonField &f, OpaqueParts *out)
     return true;
 }
 
-bool Decoder::tableSizes(const JsonFields &filters, const JsonField fields[4], bool unpaired, TableSizes *sizes,
-                         JsonList tables[4])
+bool Decoder::tableSizes(const JsonFields &filters, const JsonField fields[FilterTableCount], bool unpaired, TableSizes *sizes,
+                         JsonList tables[FilterTableCount])
 {
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < FilterTableCount; ++t) {
         if (!readList(fields[t], &tables[t]))
             return false;
     }
@@ -437,7 +437,7 @@ bool Decoder::filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *
         return false;
     const JsonField enabled = o.field("enabled");
     const JsonField modeWord = o.field("mode_word");
-    const JsonField tableFields[4] = {o.field("sff"), o.field("sff_g"), o.field("eff"), o.field("eff_g")};
+    const JsonField tableFields[FilterTableCount] = {o.field("sff"), o.field("sff_g"), o.field("eff"), o.field("eff_g")};
 
     if (!enabled.value.isBool())
         return wrongType(enabled, "true or false");
@@ -454,7 +454,7 @@ bool Decoder::filters(const JsonField &f, const OpaqueParts &opaque, CanConfig *
     }
     cfg->set_filter_mode(mode);
 
-    JsonList tables[4];
+    JsonList tables[FilterTableCount];
     TableSizes sizes;
     if (!tableSizes(o, tableFields, opaque.hasUnpaired, &sizes, tables))
         return false;
