@@ -143,11 +143,18 @@ int showInfo(const QString &port, bool json)
     return writeStandardOutput(text.toUtf8()) ? ExitOk : ExitFileError;
 }
 
+// The summary of a command served on several ports, as text or JSON lines.
+SummaryStyle summaryStyle(const Invocation &invocation)
+{
+    SummaryStyle style;
+    style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+    return style;
+}
+
 int runInfo(const Invocation &invocation)
 {
     if (invocation.ports.size() > 1) {
-        SummaryStyle style;
-        style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+        SummaryStyle style = summaryStyle(invocation);
         style.wholeIdentity = true;
         return serveEachPort(invocation.ports, [](const QString &port) {
             DeviceSession session;
@@ -204,10 +211,8 @@ int runWrite(const Invocation &invocation)
         return code;
     const QString fileName = fileDisplayName(invocation.file, true);
     if (invocation.ports.size() > 1 || invocation.json) {
-        SummaryStyle style;
-        style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
         return serveEachPort(invocation.ports, [&](const QString &port) { return writeDevice(port, file, fileName); },
-                             style);
+                             summaryStyle(invocation));
     }
     return writeDevice(invocation.port, file, fileName);
 }
@@ -380,8 +385,7 @@ int runDiff(const Invocation &invocation)
     DecodedConfigFile file;
     if (const int code = readConfigFile(invocation.file, &file); code != ExitOk)
         return code;
-    SummaryStyle style;
-    style.format = invocation.json ? SummaryFormat::Json : SummaryFormat::Text;
+    SummaryStyle style = summaryStyle(invocation);
     style.okWord = QStringLiteral("same");
     style.mismatchWord = QStringLiteral("differs");
     style.mismatchStep.clear();

@@ -118,8 +118,6 @@ public:
     // Blocks 1 to 16 as the image holds them, then the record.
     TransferResult download(const Progress &progress = {});
 
-    // Factory settings into the record, and an erased filter image.
-    void applyFactoryDefaults();
     // Defaults into the record, the lists packed into an erased image, both
     // to the device, a pause while the device takes them, then everything
     // read back.
@@ -155,6 +153,8 @@ signals:
     void filterImageComplete();
 
 private:
+    // Factory settings into the record, and an erased filter image.
+    void applyFactoryDefaults();
     bool fail(Failure why);
     bool linkDown();
     void waitForBytes(int ms);

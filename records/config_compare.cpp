@@ -4,6 +4,7 @@
 #include "bit_rate_presets.h"
 #include "config_file.h"
 #include "config_file_keys.h"
+#include "config_file_values.h"
 #include "filter_notation.h"
 #include "record_sizes.h"
 #include "route_table.h"
@@ -14,10 +15,11 @@
 #include <utility>
 #include <vector>
 
+using ConfigFile::hexByte;
+using ConfigFile::hexWord;
+
 namespace {
 
-QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
-QString hexByte(uchar value) { return QString::asprintf("0x%02X", value); }
 QString none() { return QStringLiteral("none"); }
 
 QString bitRateText(quint32 word)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "filter_notation.h"
 
+#include "config_file_values.h"
 #include "filter_entry.h"
 #include "filter_lists.h"
+
+using ConfigFile::hexId;
 
 namespace {
 QString marksNote(quint32 marks, const char *label)
@@ -12,7 +15,7 @@ QString marksNote(quint32 marks, const char *label)
 
 QString rangeText(quint32 channel, quint32 start, quint32 end)
 {
-    return QStringLiteral("%1 %2-%3").arg(channelText(channel), hexIdentifier(start), hexIdentifier(end));
+    return QStringLiteral("%1 %2-%3").arg(channelText(channel), hexId(start), hexId(end));
 }
 
 QString endChannelNote(quint32 startChannel, quint32 endChannel)
@@ -21,15 +24,10 @@ QString endChannelNote(quint32 startChannel, quint32 endChannel)
 }
 }
 
-QString hexIdentifier(quint32 id)
-{
-    return QStringLiteral("0x") + identifierText(id);
-}
-
 QString standardEntryNotation(quint16 bits)
 {
     const StandardEntry e = StandardEntry::decode(bits);
-    return channelText(e.channel) + ' ' + hexIdentifier(e.id) + marksNote(e.marks, "marks");
+    return channelText(e.channel) + ' ' + hexId(e.id) + marksNote(e.marks, "marks");
 }
 
 QString standardRangeNotation(quint32 word)
@@ -45,7 +43,7 @@ QString standardRangeNotation(quint32 word)
 QString extendedEntryNotation(quint32 word)
 {
     const ExtendedEntry e = ExtendedEntry::decode(word);
-    return channelText(e.channel) + ' ' + hexIdentifier(e.id);
+    return channelText(e.channel) + ' ' + hexId(e.id);
 }
 
 QString extendedRangeNotation(quint32 startWord, quint32 endWord)

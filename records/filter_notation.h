@@ -17,6 +17,3 @@ QString standardEntryNotation(quint16 bits);
 QString standardRangeNotation(quint32 word);
 QString extendedEntryNotation(quint32 word);
 QString extendedRangeNotation(quint32 startWord, quint32 endWord);
-
-// "0x123": an identifier or filter word as the file writes it.
-QString hexIdentifier(quint32 id);

@@ -5,6 +5,7 @@
 #include "bit_timing.h"
 #include "config_file.h"
 #include "config_file_keys.h"
+#include "config_file_values.h"
 #include "filter_notation.h"
 #include "record_sizes.h"
 #include "product_model.h"
@@ -12,12 +13,14 @@
 
 #include <QStringList>
 
+using ConfigFile::hexByte;
+using ConfigFile::hexWord;
+
 namespace {
 constexpr int BytesPerLine = 16;
 constexpr int PresetWidth = 9;   // "1000 Kbps"
 constexpr int MatrixColumnWidth = 5;
 
-QString hexWord(quint32 value) { return QString::asprintf("0x%08X", value); }
 
 // The model the device section names, or nullptr.
 const ProductModel *namedModel(const QJsonObject &device)
@@ -87,7 +90,7 @@ QString routeSection(const CanConfig &cfg, const ProductModel *model)
         }
         text += '\n';
         if (const uchar bits = routeBitsOutsideMatrix(g, cfg.route(g)))
-            extra << channelGroupKey(g) + ' ' + QString::asprintf("0x%02X", bits);
+            extra << channelGroupKey(g) + ' ' + hexByte(bits);
     }
     if (!extra.isEmpty())
         text += QStringLiteral("  route bits outside the matrix: ") + extra.join(QStringLiteral(", ")) + '\n';
