@@ -138,6 +138,12 @@ bool DeviceSession::receive()
     }
 }
 
+// Whether bytes have come that nobody has read yet.
+bool DeviceSession::bytesWaiting()
+{
+    return m_link->bytesAvailable() > 0 || m_link->waitForReadyRead(0);
+}
+
 bool DeviceSession::lineIsQuiet()
 {
     return m_link->bytesAvailable() == 0 && !m_link->waitForReadyRead(limits.settleMs);
@@ -160,7 +166,7 @@ QByteArray DeviceSession::takeBytesUntilQuiet()
 
 bool DeviceSession::acceptStrictly()
 {
-    if (m_link->bytesAvailable() > 0 || m_link->waitForReadyRead(0)) {
+    if (bytesWaiting()) {
         m_reply.unexpected = takeBytesUntilQuiet();
         return fail(Failure::ExtraBytes);
     }
@@ -220,7 +226,7 @@ bool DeviceSession::exchange(Command command, int block, const QByteArray &paylo
         return fail(Failure::Interrupted);
     if (linkDown())
         return false;
-    if (strictReplies && m_link->isOpen() && (m_link->bytesAvailable() > 0 || m_link->waitForReadyRead(0))) {
+    if (strictReplies && m_link->isOpen() && bytesWaiting()) {
         m_reply.unexpected = takeBytesUntilQuiet();
         return fail(Failure::StrayBytes);
     }

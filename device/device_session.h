@@ -158,6 +158,7 @@ private:
     bool fail(Failure why);
     bool linkDown();
     void waitForBytes(int ms);
+    bool bytesWaiting();
     bool lineIsQuiet();
     QByteArray takeBytesUntilQuiet();
     bool replyComplete(bool lineSilent);
