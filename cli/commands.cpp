@@ -72,17 +72,12 @@ TransferResult withProgress(const Transfer &transfer)
     });
 }
 
-bool isWriteStep(const TransferStep &step)
-{
-    return step.kind == TransferStep::WriteBlock || step.kind == TransferStep::WriteConfig;
-}
-
 // A failed write may have left some blocks in the device; a failed read after
 // a complete write leaves the configuration unchecked.
 void reportFailedWrite(const DeviceSession &session, const TransferResult &result)
 {
     const QString step = stepFailureText(result.failedStep, session);
-    if (isWriteStep(result.failedStep)) {
+    if (result.failedStep.isWrite()) {
         printError(QStringLiteral("write failed: ") + step);
         printError(QLatin1String(PartialWarning));
     } else {

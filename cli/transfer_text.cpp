@@ -38,11 +38,6 @@ QString unansweredReason(const DeviceSession::Reply &reply)
     return QStringLiteral("the device sent %1 from a reply header on that do not end in a valid CRC")
         .arg(byteCount(buffer.size() - header));
 }
-
-bool isWrite(const TransferStep &step)
-{
-    return step.kind == TransferStep::WriteBlock || step.kind == TransferStep::WriteConfig;
-}
 }
 
 QString stepProgressText(const TransferStep &step)
@@ -65,10 +60,10 @@ QString stepFailureText(const TransferStep &step, const DeviceSession &session)
     if (step.kind == TransferStep::Pause)
         outcome = QStringLiteral("the pause after writing failed");
     else if (session.lastFailure() == DeviceSession::Failure::StrayBytes)
-        outcome = what + (isWrite(step) ? QStringLiteral(" was not sent") : QStringLiteral(" was not requested"));
-    else if (isWrite(step) && session.lastFailure() == DeviceSession::Failure::ExtraBytes)
+        outcome = what + (step.isWrite() ? QStringLiteral(" was not sent") : QStringLiteral(" was not requested"));
+    else if (step.isWrite() && session.lastFailure() == DeviceSession::Failure::ExtraBytes)
         outcome = what + QStringLiteral(" was acknowledged, but not alone");
-    else if (isWrite(step))
+    else if (step.isWrite())
         outcome = what + QStringLiteral(" was not acknowledged");
     else
         outcome = what + QStringLiteral(" could not be read");

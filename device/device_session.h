@@ -21,6 +21,8 @@ struct TransferStep
     int block = 0;     // 1..16 for the block steps
     int index = 0;     // 1-based position of the step in its transfer
     int total = 0;     // steps of the whole transfer
+
+    bool isWrite() const { return kind == WriteBlock || kind == WriteConfig; }
 };
 
 // Where a transfer stopped, and what a complete read found.
