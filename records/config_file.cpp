@@ -158,7 +158,11 @@ bool decodeConfigFile(const QByteArray &text, DecodedConfigFile *out, QString *e
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull()) {
-        *error = QStringLiteral("not JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset);
+        // The text is JSON, so Qt refused it for a limit of its own, such as
+        // nesting; the strict reading has found that first and says where.
+        *error = check.ambiguity.isEmpty()
+                     ? QStringLiteral("not JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
+                     : check.ambiguity;
         return false;
     }
     if (!doc.isObject()) {

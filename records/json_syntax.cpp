@@ -77,7 +77,7 @@ public:
     bool string(string_t &text) override
     {
         value();
-        noNul(text, path(m_open.size()));
+        noNul(text, m_open.size());
         return true;
     }
     bool binary(binary_t &) override { return value(); }
@@ -90,10 +90,10 @@ public:
     bool key(string_t &key) override
     {
         Container &object = m_open.back();
-        noNul(key, path(m_open.size() - 1));
+        noNul(key, m_open.size() - 1);
         object.key = key;
         if (!object.keys.insert(key).second)
-            ambiguous(path(m_open.size()), QStringLiteral("given twice in one object; JSON readers differ on which one counts"));
+            ambiguous(m_open.size(), QStringLiteral("given twice in one object; JSON readers differ on which one counts"));
         return true;
     }
 
@@ -142,7 +142,7 @@ private:
     {
         value();
         if (m_open.size() >= MaxDepth)
-            ambiguous(path(m_open.size()), QStringLiteral("nested deeper than %1 levels").arg(MaxDepth));
+            ambiguous(m_open.size(), QStringLiteral("nested deeper than %1 levels").arg(MaxDepth));
         m_open.push_back({isList, 0, {}, {}});
         return true;
     }
@@ -153,23 +153,27 @@ private:
         return true;
     }
 
-    void noNul(const std::string &text, const QString &at)
+    void noNul(const std::string &text, std::size_t levels)
     {
         if (text.find('\0') != std::string::npos)
-            ambiguous(at, QStringLiteral("a string holds the character U+0000"));
+            ambiguous(levels, QStringLiteral("a string holds the character U+0000"));
     }
 
     bool notPlain(const QString &number)
     {
-        ambiguous(path(m_open.size()),
+        ambiguous(m_open.size(),
                   QStringLiteral("expected a plain whole number of 1 to %1 digits, found %2").arg(MaxDigits).arg(number));
         return true;
     }
 
-    void ambiguous(const QString &at, const QString &what)
+    // Only the first ambiguity is reported, so the path is built for it alone:
+    // building it for every value would cost the square of the nesting depth.
+    void ambiguous(std::size_t levels, const QString &what)
     {
-        if (result.ambiguity.isEmpty())
-            result.ambiguity = at.isEmpty() ? what : printableText(at) + QStringLiteral(": ") + what;
+        if (!result.ambiguity.isEmpty())
+            return;
+        const QString at = path(levels);
+        result.ambiguity = at.isEmpty() ? what : printableText(at) + QStringLiteral(": ") + what;
     }
 
     const QByteArray &m_text;

@@ -141,6 +141,14 @@ private slots:
                                                 "\\u0009 or \\t; last read: '\"four<U+0009>'";
         QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + sample
                                          << "the file starts with a byte order mark, which JSON does not allow";
+        // Refused at the first level too deep, whatever the depth of the rest.
+        constexpr int Deep = 100000;
+        QTest::newRow("lists nested 100,000 deep")
+            << QByteArray(Deep, '[') + QByteArray(Deep, ']')
+            << "[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels";
+        QTest::newRow("objects nested 100,000 deep")
+            << QByteArray("{\"a\":").repeated(Deep) + "1" + QByteArray(Deep, '}')
+            << "a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a: nested deeper than 16 levels";
     }
 
     // Refused with one line that names the field, and nothing reaches the device.

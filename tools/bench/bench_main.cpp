@@ -177,6 +177,40 @@ void compareParallelWrites(int many, int runs)
     std::fflush(stdout);
 }
 
+// Configuration files that end deep in nesting are refused as fast as their
+// size allows: time each refusal against a full valid file of similar size.
+void timeHostileFiles(int runs)
+{
+    constexpr int Deep = 100000;
+    FilterLists full;
+    for (int row = 0; full.canAdd(TableEff); ++row) {
+        full.appendRow(TableEff);
+        full.setIdentifier(TableEff, row, quint32(row) * 0x1000);
+    }
+    const struct { const char *name; QByteArray text; bool valid; } files[] = {
+        {"lists nested 100,000 deep", QByteArray(Deep, '[') + QByteArray(Deep, ']'), false},
+        {"objects nested 100,000 deep", QByteArray("{\"a\":").repeated(Deep) + "1" + QByteArray(Deep, '}'), false},
+        {"a valid file with a full filter memory", encodeConfigFile(CanConfig(), full, SysInfoRecord()), true},
+    };
+    std::printf("\nConfiguration files checked and decoded (median of %d runs)\n", runs);
+    std::printf("| file | size B | median ms |\n|---|---|---|\n");
+    for (const auto &file : files) {
+        QVector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            DecodedConfigFile decoded;
+            QString error;
+            QElapsedTimer clock;
+            clock.start();
+            const bool valid = decodeConfigFile(file.text, &decoded, &error);
+            ms << clock.nsecsElapsed() / 1e6;
+            if (valid != file.valid)
+                qFatal("%s: %s", file.name, valid ? "taken" : qPrintable(error));
+        }
+        std::printf("| %s | %lld | %.1f |\n", file.name, static_cast<long long>(file.text.size()), median(ms));
+    }
+    std::fflush(stdout);
+}
+
 void compareWithBareWindow(const QString &toolDir, const QString &port, int runs)
 {
     struct Probe {
@@ -229,7 +263,9 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("paced-runs"), QStringLiteral("Runs of each paced operation."), QStringLiteral("n"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("startup-runs"), QStringLiteral("Runs of each start-up probe."), QStringLiteral("n"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("cli-runs"), QStringLiteral("Runs of zelvan-cli writing 1 and 16 paced devices."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("file-runs"), QStringLiteral("Runs of each configuration file check."), QStringLiteral("n"), QStringLiteral("10")});
     parser.process(app);
+    timeHostileFiles(parser.value(QStringLiteral("file-runs")).toInt());
 
     QTemporaryDir dir;
     const QString port = dir.filePath(QStringLiteral("device"));
