@@ -11,6 +11,28 @@ QString translated(const char *source)
     return QCoreApplication::translate("Pelo", source);
 }
 
+// The notice users and their documentation know for a port in use.
+QString busyPortNotice()
+{
+    return translated(QT_TRANSLATE_NOOP("Pelo", "Other program is using the selected communication port"));
+}
+
+// Who holds the port, on a line of its own after the notice; nothing when
+// no holder is known.
+QString holderLine(const PortOpenFailure &failure, const QString &port)
+{
+    if (failure.holderPid == 0)
+        return {};
+    const QString pid = QString::number(failure.holderPid);
+    if (failure.holderProgram.isEmpty())
+        return QLatin1Char('\n')
+            + translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by the program with PID %2."))
+                  .arg(port, pid);
+    return QLatin1Char('\n')
+        + translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by %2 (PID %3)."))
+              .arg(port, failure.holderProgram, pid);
+}
+
 QString orUnknown(const QString &value)
 {
     return value.isEmpty() ? translated(QT_TRANSLATE_NOOP("Pelo", "unknown")) : value;
@@ -42,18 +64,11 @@ QString openFailureText(const PortOpenFailure &failure, const QString &port)
         return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 could not be opened: %2"))
             .arg(port, failure.systemText);
     case PortOpenFailure::InUse:
-        if (failure.holderPid == 0)
-            break;
-        if (failure.holderProgram.isEmpty())
-            return translated(QT_TRANSLATE_NOOP("Pelo",
-                                                "The communication port %1 is in use by the program with PID %2."))
-                .arg(port, QString::number(failure.holderPid));
-        return translated(QT_TRANSLATE_NOOP("Pelo", "The communication port %1 is in use by %2 (PID %3)."))
-            .arg(port, failure.holderProgram, QString::number(failure.holderPid));
+        return busyPortNotice() + holderLine(failure, port);
     case PortOpenFailure::None:
         break;
     }
-    return translated(QT_TRANSLATE_NOOP("Pelo", "Other program is using the selected communication port"));
+    return busyPortNotice();
 }
 
 QString portToolTip(const PortDetails &port)

@@ -350,6 +350,12 @@ ParsedCommandLine parseSubcommand(const SubcommandEntry &entry, const QString &p
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > maxPositional)
         return usageError(QStringLiteral("%1: unexpected argument \"%2\"%3").arg(name, positional.at(maxPositional), tryHelp));
+    // "" would otherwise fall through to standard input or output.
+    if (entry.command != Subcommand::BitTiming && positional.contains(QString()))
+        return usageError(QStringLiteral("%1: a file name is empty; give a path, or - for standard %2%3")
+                              .arg(name, entry.command == Subcommand::Read ? QStringLiteral("output")
+                                                                           : QStringLiteral("input"),
+                                   tryHelp));
     if (entry.command == Subcommand::Write && positional.isEmpty())
         return usageError(name + QStringLiteral(": the configuration file to write is missing") + tryHelp);
     if (entry.command == Subcommand::Diff && positional.size() < minPositional)

@@ -25,6 +25,8 @@
 
 #include <QDateTime>
 
+#include <csignal>
+
 namespace {
 const char PartialWarning[] =
     "the device may now hold a partial configuration; write the file again or reset the device";
@@ -431,5 +433,9 @@ int runSubcommand(const Invocation &invocation)
 {
     const int code = runCommand(invocation);
     const bool failed = code == ExitDeviceFailure || code == ExitFileError;
-    return failed && StopSignals::requested() ? StopSignals::exitCode() : code;
+    if (failed && StopSignals::requested())
+        return StopSignals::exitCode();
+    if (code == ExitFileError && standardOutputReaderGone())
+        return StopSignals::ExitCodeBase + SIGPIPE;
+    return code;
 }

@@ -5,6 +5,8 @@
 #include "printable_text.h"
 #include "stream_io.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -35,17 +37,30 @@ void printMessage(const QString &message)
     std::fprintf(stderr, "zelvan-cli: %s\n", qPrintable(printableText(message)));
 }
 
-bool writeStandardOutput(const QByteArray &bytes)
+namespace {
+std::atomic<bool> readerGone{false};
+}
+
+bool writeStandardOutput(const QByteArray &bytes, AfterStop afterStop)
 {
     if (DeviceReport *report = currentDeviceReport()) {
         report->output += bytes;
         return true;
     }
-    const StreamResult result = writeStream(STDOUT_FILENO, bytes);
+    const StreamResult result = writeStream(STDOUT_FILENO, bytes, afterStop);
     if (result.outcome == StreamResult::Done)
         return true;
+    if (result.outcome == StreamResult::Failed && result.error == EPIPE) {
+        readerGone = true;
+        return false;
+    }
     printError(QStringLiteral("cannot write to standard output: %1").arg(streamFailureText(result)));
     return false;
+}
+
+bool standardOutputReaderGone()
+{
+    return readerGone;
 }
 
 bool standardErrorIsTerminal()

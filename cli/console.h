@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "stream_io.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,5 +16,9 @@ void printError(const QString &message);
 void printWarning(const QString &message);
 // A note for the person at the terminal, e.g. what a write did.
 void printMessage(const QString &message);
-bool writeStandardOutput(const QByteArray &bytes);
+// False when the bytes did not all go out. A reader that has gone away (a
+// closed pipe) is not reported: the command ends quietly, as tools that a
+// pipe's reader left do, and standardOutputReaderGone() tells so.
+bool writeStandardOutput(const QByteArray &bytes, AfterStop afterStop = AfterStop::Abandon);
+bool standardOutputReaderGone();
 bool standardErrorIsTerminal();

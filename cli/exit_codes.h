@@ -15,7 +15,8 @@ enum ExitCode : int {
     // Ended by SIGINT, SIGTERM or SIGHUP: StopSignals::exitCode(), 128 + the
     // signal's number (130, 143, 129), as a shell reports it. The port was
     // closed and its lock released; an interrupted write may have left a
-    // partial configuration in the device.
+    // partial configuration in the device. ExitCodeBase + SIGPIPE (141) when
+    // the reader of standard output went away.
     ExitInterrupted = StopSignals::ExitCodeBase,
 };
 
@@ -38,5 +39,6 @@ inline constexpr ExitCodeMeaning ExitCodeMeanings[] = {
     {ExitNotConfirmed, "reset without --yes (nothing sent)"},
     {ExitFileError, "a local file could not be read or written"},
     {ExitInterrupted, "ended by signal n (130 SIGINT, 143 SIGTERM, 129 SIGHUP), with the port "
-                      "closed; a write so ended may leave a partial configuration in the device"},
+                      "closed; a write so ended may leave a partial configuration in the device; 141 "
+                      "(SIGPIPE) when the reader of standard output went away"},
 };

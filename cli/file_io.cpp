@@ -7,9 +7,12 @@
 #include "transfer_text.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,10 +54,76 @@ InputResult readInputFile(const QString &path, QByteArray *bytes)
     return InputResult::Read;
 }
 
+namespace {
+// Between attempts to open a FIFO for writing while it has no reader.
+constexpr int ReaderPollMs = 50;
+
+bool cannotWrite(const QString &path, const QString &why)
+{
+    printError(QStringLiteral("cannot write %1: %2").arg(path, why));
+    return false;
+}
+
+bool cannotWrite(const QString &path, const StreamResult &result)
+{
+    return cannotWrite(path, streamFailureText(result));
+}
+
+// The descriptor of this process that a path names: /dev/stdout, /dev/stderr,
+// /dev/fd/N or /proc/self/fd/N; -1 for any other path.
+int namedDescriptor(const QString &path)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("/dev/(stdout|stderr)|(?:/dev/fd|/proc/self/fd)/([0-9]{1,9})")));
+    const QRegularExpressionMatch match = pattern.match(path);
+    if (!match.hasMatch())
+        return -1;
+    if (match.captured(1) == QLatin1String("stdout"))
+        return STDOUT_FILENO;
+    if (match.captured(1) == QLatin1String("stderr"))
+        return STDERR_FILENO;
+    return match.captured(2).toInt();
+}
+
+// The type of what is at the path (symlinks followed); 0 when nothing is.
+mode_t fileType(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// Writes into what is at the path without replacing it. Opening without
+// O_NONBLOCK would block until a FIFO had a reader, beyond any stop signal.
+bool writeInPlace(const QString &path, mode_t type, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int descriptor = -1;
+    while ((descriptor = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0) {
+        // ENXIO: a FIFO without a reader, or a device node without its device.
+        if (errno != ENXIO || type != S_IFIFO)
+            return cannotWrite(path, StreamResult{StreamResult::Failed, errno});
+        if (!StopSignals::sleep(ReaderPollMs))
+            return cannotWrite(path, interruptionText());
+    }
+    const StreamResult result = writeStream(descriptor, bytes);
+    ::close(descriptor);
+    return result.outcome == StreamResult::Done || cannotWrite(path, result);
+}
+}
+
 bool writeOutputFile(const QString &path, const QByteArray &bytes)
 {
     if (isStandardStream(path))
         return writeStandardOutput(bytes);
+    const int descriptor = namedDescriptor(path);
+    if (descriptor == STDOUT_FILENO)
+        return writeStandardOutput(bytes);
+    if (descriptor >= 0) {
+        const StreamResult result = writeStream(descriptor, bytes);
+        return result.outcome == StreamResult::Done || cannotWrite(path, result);
+    }
+    if (const mode_t type = fileType(path); type != 0 && type != S_IFREG)
+        return writeInPlace(path, type, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         printError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -10,9 +10,12 @@
 enum class InputResult { Read, CannotRead, TooLarge };
 InputResult readInputFile(const QString &path, QByteArray *bytes);
 
-// Writes the bytes to standard output for "" or "-", otherwise to the file,
-// which is replaced only once all bytes are written and no stop signal has
-// come. Says why on failure.
+// Writes the bytes to standard output for "" or "-". A regular file (or a
+// new one) is replaced only once all bytes are written and no stop signal has
+// come. A path that names an open descriptor (/dev/stdout, /dev/fd/N) is
+// written through that descriptor, and anything else that is not a regular
+// file (a FIFO, a device node) in place, keeping its type; a FIFO is waited
+// for until a reader opens it or a stop signal comes. Says why on failure.
 bool writeOutputFile(const QString &path, const QByteArray &bytes);
 
 // "standard input" / "standard output" for "-", else the path.

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -26,5 +28,8 @@ int main(int argc, char *argv[])
         break;
     }
     StopSignals::install();
+    // A reader that goes away turns into a failed write (EPIPE), so that the
+    // command still closes its port and releases its lock on the way out.
+    std::signal(SIGPIPE, SIG_IGN);
     return runSubcommand(parsed.invocation);
 }

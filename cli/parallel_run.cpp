@@ -5,6 +5,7 @@
 #include "device_report.h"
 #include "exit_codes.h"
 #include "json_output.h"
+#include "printable_text.h"
 
 #include <QThread>
 #include <QVector>
@@ -84,7 +85,8 @@ QByteArray summaryLine(const DeviceRun &run, const SummaryStyle &style)
         return jsonLine(summaryObject(run, style));
     const QString step = failedStep(run, style);
     const QString serial = run.report.identity ? run.report.identity->serialNoText() : QStringLiteral("-");
-    return QStringList{run.report.port, serial, resultWord(run.exitCode, style), step.isEmpty() ? QStringLiteral("-") : step}
+    return QStringList{printableText(run.report.port), printableText(serial), resultWord(run.exitCode, style),
+                       step.isEmpty() ? QStringLiteral("-") : step}
                .join('\t').toUtf8()
            + '\n' + run.report.output;
 }
@@ -117,7 +119,9 @@ int serveEachPort(const QStringList &ports, const std::function<int(const QStrin
         if (severity(run.exitCode) > severity(worst))
             worst = run.exitCode;
     }
-    if (!writeStandardOutput(summary) && worst == ExitOk)
+    // Without its summary a run tells nothing of what the devices hold: a
+    // summary that cannot be written is the worst outcome.
+    if (!writeStandardOutput(summary, AfterStop::Finish))
         return ExitFileError;
     return worst;
 }

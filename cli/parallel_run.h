@@ -31,7 +31,9 @@
 // ("verify").
 //
 // Returns the worst of the devices' exit codes: a failure (1) over a mismatch
-// (4) over success (0).
+// (4) over success (0); a file error (6) when the summary could not be
+// written. After a stop signal the summary still goes out, each device with
+// the step where it stopped, to a reader that takes it within a second.
 enum class SummaryFormat { Text, Json };
 
 struct SummaryStyle

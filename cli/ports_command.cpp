@@ -4,15 +4,17 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "port_list.h"
+#include "printable_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+// What the system and the USB device tell, escaped for the terminal.
 QString orDash(const QString &value)
 {
-    return value.isEmpty() ? QStringLiteral("-") : value;
+    return value.isEmpty() ? QStringLiteral("-") : printableText(value);
 }
 
 QJsonValue orNull(const QString &value)
@@ -27,14 +29,14 @@ QByteArray portsText(const QList<PortDetails> &ports)
     for (const PortDetails &port : ports) {
         if (!text.isEmpty())
             text += '\n';
-        text += port.name + '\n';
-        text += QStringLiteral("  path:           %1\n").arg(port.path);
+        text += printableText(port.name) + '\n';
+        text += QStringLiteral("  path:           %1\n").arg(orDash(port.path));
         text += QStringLiteral("  description:    %1\n").arg(orDash(port.description));
         text += QStringLiteral("  manufacturer:   %1\n").arg(orDash(port.manufacturer));
         text += QStringLiteral("  serial number:  %1\n").arg(orDash(port.serialNumber));
         text += QStringLiteral("  vendor:product: %1\n").arg(orDash(port.vendorProduct));
         for (const QString &link : port.byIdLinks)
-            text += QStringLiteral("  by-id:          %1\n").arg(link);
+            text += QStringLiteral("  by-id:          %1\n").arg(orDash(link));
     }
     return text.toUtf8();
 }

@@ -4,6 +4,8 @@
 #include "stop_signals.h"
 #include "transfer_text.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int FinishGraceMs = 1000;
+
 StreamResult failed(int error) { return {StreamResult::Failed, error}; }
 StreamResult interrupted() { return {StreamResult::Interrupted, 0}; }
 bool tryAgain(int error) { return error == EINTR || error == EAGAIN; }
@@ -37,11 +41,24 @@ StreamResult readStream(int descriptor, qint64 limit, QByteArray *bytes)
     return {};
 }
 
-StreamResult writeStream(int descriptor, const QByteArray &bytes)
+StreamResult writeStream(int descriptor, const QByteArray &bytes, AfterStop afterStop)
 {
+    QElapsedTimer sinceStop;
+    // Ready to take more bytes; after a stop signal only within the grace time.
+    const auto ready = [&] {
+        if (StopSignals::waitUntilReady(descriptor, POLLOUT))
+            return true;
+        if (afterStop == AfterStop::Abandon)
+            return false;
+        if (!sinceStop.isValid())
+            sinceStop.start();
+        const qint64 left = FinishGraceMs - sinceStop.elapsed();
+        pollfd output = {descriptor, POLLOUT, 0};
+        return left > 0 && ::poll(&output, 1, int(left)) > 0;
+    };
     qsizetype written = 0;
     while (written < bytes.size()) {
-        if (!StopSignals::waitUntilReady(descriptor, POLLOUT))
+        if (!ready())
             return interrupted();
         // A pipe that polls writable takes PIPE_BUF bytes without blocking;
         // a larger write could wait for its reader after all.

@@ -17,7 +17,12 @@ struct StreamResult
 
 // Reads until end of file, or until more than `limit` bytes have come.
 StreamResult readStream(int descriptor, qint64 limit, QByteArray *bytes);
-StreamResult writeStream(int descriptor, const QByteArray &bytes);
+
+// What a stop signal does to a write. Most output is abandoned at once; what
+// tells which device holds what (the summary of a run on several ports) still
+// goes out to a reader that takes it, for up to a second after the signal.
+enum class AfterStop { Abandon, Finish };
+StreamResult writeStream(int descriptor, const QByteArray &bytes, AfterStop afterStop = AfterStop::Abandon);
 
 // Why it did not get done: the system's error text, or "interrupted by SIGTERM".
 QString streamFailureText(const StreamResult &result);

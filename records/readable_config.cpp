@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "readable_config.h"
 
+#include "printable_text.h"
+
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
 #include "config_file.h"
@@ -35,9 +37,11 @@ QString deviceSection(const QJsonObject &device)
     QString text = QStringLiteral("Device\n");
     if (device.isEmpty())
         return text + QStringLiteral("  (the file names no device)\n");
+    // The file's texts, escaped: a line feed or an escape sequence in them
+    // must not forge lines or reach the terminal.
     auto field = [&device](const char *key) {
         const QString value = device.value(QLatin1String(key)).toString();
-        return value.isEmpty() ? QStringLiteral("-") : value;
+        return value.isEmpty() ? QStringLiteral("-") : printableText(value);
     };
     QString type = field("product_type");
     if (device.contains(QStringLiteral("model")))

@@ -130,9 +130,10 @@ private slots:
         // The serial library's lock file names this process as the holder.
         const QString holder = QFileInfo(QCoreApplication::arguments().constFirst()).fileName();
         QCOMPARE(driver.dialogs().texts(),
-                 QStringList{WindowDriver::shown("Pelo", "The communication port %1 is in use by %2 (PID %3).")
-                                 .arg(driver.devicePath(), holder,
-                                      QString::number(QCoreApplication::applicationPid()))});
+                 QStringList{WindowDriver::shown("Pelo", "Other program is using the selected communication port") + '\n'
+                             + WindowDriver::shown("Pelo", "The communication port %1 is in use by %2 (PID %3).")
+                                   .arg(driver.devicePath(), holder,
+                                        QString::number(QCoreApplication::applicationPid()))});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Information));
         QVERIFY(driver.window().device().link() && !driver.window().device().link()->isOpen());
         QVERIFY(driver.device().commandLog().isEmpty());

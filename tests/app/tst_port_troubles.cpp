@@ -80,7 +80,8 @@ private slots:
         switch (trouble) {
         case Trouble::OtherName:
             QVERIFY(other.openLink(sim().slavePath()));
-            expected = shown("The communication port %1 is in use by %2 (PID %3).")
+            expected = shown("Other program is using the selected communication port") + '\n'
+                       + shown("The communication port %1 is in use by %2 (PID %3).")
                            .arg(port, thisProgram(), QString::number(QCoreApplication::applicationPid()));
             break;
         case Trouble::LiveLockFile:
@@ -88,7 +89,8 @@ private slots:
             lockFile = PortTrouble::writeLockFile(sim().slavePath(), PortTrouble::LockLayout::PidProgramUser,
                                                   holder->pid(), "minicom");
             QVERIFY(!lockFile.isEmpty());
-            expected = shown("The communication port %1 is in use by %2 (PID %3).")
+            expected = shown("Other program is using the selected communication port") + '\n'
+                       + shown("The communication port %1 is in use by %2 (PID %3).")
                            .arg(port, QStringLiteral("sleep"), QString::number(holder->pid()));
             break;
         case Trouble::LiveLockFileNoName:
@@ -96,7 +98,8 @@ private slots:
             lockFile = PortTrouble::writeLockFile(sim().slavePath(), PortTrouble::LockLayout::BinaryPid,
                                                   holder->pid(), {});
             QVERIFY(!lockFile.isEmpty());
-            expected = shown("The communication port %1 is in use by the program with PID %2.")
+            expected = shown("Other program is using the selected communication port") + '\n'
+                       + shown("The communication port %1 is in use by the program with PID %2.")
                            .arg(port, QString::number(holder->pid()));
             break;
         case Trouble::Flock:

@@ -39,52 +39,6 @@ CliRun runCliAs(const QStringList &arguments, bool asNobody)
     return finishCli(process);
 }
 
-// A device whose filter tables fill every block of the filter memory.
-DeviceContent fullDevice()
-{
-    QVector<quint32> eff;
-    for (quint32 id = 1; id <= 500; ++id)
-        eff << id;
-    return downloaded(factoryRecord(), listsOf({}, {}, eff, {}));
-}
-
-// True once the process catches SIGINT, SIGTERM and SIGHUP and its main thread
-// sleeps (blocked in a wait): a signal sent then finds it where it stalls.
-bool waitUntilBlockedWithHandlers(qint64 pid)
-{
-    const quint64 stopSignals = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        quint64 caught = 0;
-        QByteArray state;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("SigCgt:"))
-                caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
-            else if (line.startsWith("State:"))
-                state = line.mid(6).trimmed().left(1);
-        }
-        if ((caught & stopSignals) == stopSignals && state == "S")
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
-
-// Sends the signal and collects the run; -1 as the exit code when it did not
-// end within seconds.
-CliRun stopWith(QProcess &process, int signal)
-{
-    if (::kill(pid_t(process.processId()), signal) != 0 || !process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
-    }
-    return finishCli(process);
-}
 }
 
 class TestCliPort : public QObject
