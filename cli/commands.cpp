@@ -25,7 +25,7 @@
 
 #include <QDateTime>
 
-#include <csignal>
+#include <unistd.h>
 
 namespace {
 const char PartialWarning[] =
@@ -313,9 +313,12 @@ int runStatus(const Invocation &invocation)
             return ExitFileError;
         if (!watching || reading == invocation.count)
             return ExitOk;
-        if (!StopSignals::sleep(invocation.watchMs)) {
+        switch (pauseWhileReaderStays(STDOUT_FILENO, invocation.watchMs)) {
+        case PauseEnd::Elapsed: break;
+        case PauseEnd::Stopped:
             printError(interruptionText());
             return ExitDeviceFailure;
+        case PauseEnd::ReaderGone: return ExitReaderGone;
         }
     }
 }
@@ -436,6 +439,6 @@ int runSubcommand(const Invocation &invocation)
     if (failed && StopSignals::requested())
         return StopSignals::exitCode();
     if (code == ExitFileError && standardOutputReaderGone())
-        return StopSignals::ExitCodeBase + SIGPIPE;
+        return ExitReaderGone;
     return code;
 }

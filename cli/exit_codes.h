@@ -3,6 +3,8 @@
 
 #include "stop_signals.h"
 
+#include <csignal>
+
 // What zelvan-cli's exit status tells a script.
 enum ExitCode : int {
     ExitOk = 0,
@@ -15,9 +17,12 @@ enum ExitCode : int {
     // Ended by SIGINT, SIGTERM or SIGHUP: StopSignals::exitCode(), 128 + the
     // signal's number (130, 143, 129), as a shell reports it. The port was
     // closed and its lock released; an interrupted write may have left a
-    // partial configuration in the device. ExitCodeBase + SIGPIPE (141) when
-    // the reader of standard output went away.
+    // partial configuration in the device.
     ExitInterrupted = StopSignals::ExitCodeBase,
+    // The reader of standard output went away: what a shell reports for a
+    // program SIGPIPE ended, though the tool ends on its own, port closed
+    // and lock released.
+    ExitReaderGone = StopSignals::ExitCodeBase + SIGPIPE,
 };
 
 // The meaning of each exit status as --help prints it, and through it the
@@ -39,6 +44,6 @@ inline constexpr ExitCodeMeaning ExitCodeMeanings[] = {
     {ExitNotConfirmed, "reset without --yes (nothing sent)"},
     {ExitFileError, "a local file could not be read or written"},
     {ExitInterrupted, "ended by signal n (130 SIGINT, 143 SIGTERM, 129 SIGHUP), with the port "
-                      "closed; a write so ended may leave a partial configuration in the device; 141 "
-                      "(SIGPIPE) when the reader of standard output went away"},
+                      "closed; a write so ended may leave a partial configuration in the device"},
+    {ExitReaderGone, "the reader of standard output went away (a closed pipe), with the port closed"},
 };

@@ -74,6 +74,23 @@ StreamResult writeStream(int descriptor, const QByteArray &bytes, AfterStop afte
     return {};
 }
 
+PauseEnd pauseWhileReaderStays(int descriptor, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (StopSignals::requested())
+            return PauseEnd::Stopped;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return PauseEnd::Elapsed;
+        // No events asked for: poll reports only an error or a hang-up.
+        pollfd fds[] = {{descriptor, 0, 0}, {StopSignals::wakeDescriptor(), POLLIN, 0}};
+        if (::poll(fds, 2, int(left)) > 0 && (fds[0].revents & (POLLERR | POLLHUP)))
+            return PauseEnd::ReaderGone;
+    }
+}
+
 QString streamFailureText(const StreamResult &result)
 {
     if (result.outcome == StreamResult::Interrupted)

@@ -24,5 +24,11 @@ StreamResult readStream(int descriptor, qint64 limit, QByteArray *bytes);
 enum class AfterStop { Abandon, Finish };
 StreamResult writeStream(int descriptor, const QByteArray &bytes, AfterStop afterStop = AfterStop::Abandon);
 
+// A pause between outputs to `descriptor` that ends early when a stop signal
+// comes or the descriptor's reader goes away (a pipe closed at its other end),
+// so that a slow watch does not outlive its reader by a whole interval.
+enum class PauseEnd { Elapsed, Stopped, ReaderGone };
+PauseEnd pauseWhileReaderStays(int descriptor, int ms);
+
 // Why it did not get done: the system's error text, or "interrupted by SIGTERM".
 QString streamFailureText(const StreamResult &result);

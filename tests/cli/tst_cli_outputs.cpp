@@ -413,6 +413,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("readsOneLine");   // else the pipe's reader is gone from the start
         QTest::newRow("status --watch, reader takes one line") << QStringList{"status", "--watch", "0.2"} << true;
+        // Ended when the reader goes, not at the next reading an hour later.
+        QTest::newRow("status --watch 3600, reader takes one line") << QStringList{"status", "--watch", "3600"} << true;
         QTest::newRow("status into a closed pipe") << QStringList{"status"} << false;
         QTest::newRow("info into a closed pipe") << QStringList{"info"} << false;
         QTest::newRow("read into a closed pipe") << QStringList{"read", "-"} << false;
