@@ -8,6 +8,7 @@
 #include "port_list.h"
 #include "port_texts.h"
 #include "product_model.h"
+#include "reply_frame.h"
 #include "route_page.h"
 #include "status_page.h"
 #include "transfer_step_names.h"
@@ -33,8 +34,10 @@ static_assert(std::string_view(AboutVersionLine) == "%1 " ZELVAN_VERSION "\n",
               "the About box's version line and its catalog entries must follow the project version");
 }
 
-Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), ui(std::make_unique<Ui::PeloClass>())
+Pelo::Pelo(QWidget *parent, Qt::WindowFlags flags) : Pelo(SessionOptions(), parent, flags) {}
+
+Pelo::Pelo(const SessionOptions &options, QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), ui(std::make_unique<Ui::PeloClass>()), session(options)
 {
     prefetch_ports();
     ui->setupUi(this);
@@ -181,14 +184,24 @@ void Pelo::setRefreshButtonsEnabled(bool enabled)
 
 // ---- Device link ----------------------------------------------------------
 
+// The reply reader and its frame check live in the session; these tell what
+// they found in the last exchange.
 bool Pelo::has_readed()
 {
-    return session.has_readed();
+    ReplyFrame frame;
+    return findReplyFrame(session.lastReply().received, &frame);
 }
 
 bool Pelo::receive()
 {
-    return session.receive();
+    return session.lastReply().ok();
+}
+
+// Why the device failed, where the form has room for it: the notice keeps
+// its own words.
+void Pelo::showFailureReason(const Reply &reply)
+{
+    ui->statusBar->showMessage(failureReason(reply));
 }
 
 void Pelo::show_identity()
@@ -211,13 +224,15 @@ void Pelo::connect_port()
         Messages::information(this, openFailureText(session.link()->openFailure(), ui->comboBox_port->currentText()));
         return;
     }
-    bool identified = false;
+    ui->statusBar->clearMessage();
+    Reply identity;
     {
         BusyIndicator busy(ui->statusBar);
         busy.step(tr("Reading device information"), 0, 1);
-        identified = session.exchange(CmdGetSysInfo);
+        identity = session.exchange(CmdGetSysInfo);
     }
-    if (!identified) {
+    if (!identity.ok()) {
+        showFailureReason(identity);
         Messages::critical(this, tr("Communication failure!"));
         return;
     }
@@ -287,7 +302,7 @@ void Pelo::change_routetable()
 
 QString Pelo::stepText(const TransferStep &step) const
 {
-    return transferStepText(tr(transferStepName(step).window), step);
+    return withBlockNumbers(tr(WindowStepNames[step.kind]), step);
 }
 
 QString Pelo::failureText(const TransferStep &step) const
@@ -304,10 +319,11 @@ QString Pelo::failureText(const TransferStep &step) const
 
 // Runs a transfer under the busy indicator; the indicator is gone before any
 // message box opens.
-TransferResult Pelo::runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer)
+void Pelo::runTransfer(const std::function<void(const DeviceSession::Progress &)> &transfer)
 {
+    ui->statusBar->clearMessage();
     BusyIndicator busy(ui->statusBar);
-    return transfer([&](const TransferStep &step) { busy.step(stepText(step), step.index - 1, step.total); });
+    transfer([&](const TransferStep &step) { busy.step(stepText(step), step.index - 1, step.total); });
 }
 
 void Pelo::setTransferControlsEnabled(bool enabled)
@@ -319,24 +335,28 @@ void Pelo::setTransferControlsEnabled(bool enabled)
 
 bool Pelo::do_upload()
 {
-    const TransferResult result = runTransfer([this](const auto &progress) { return session.upload(progress); });
-    if (!result.ok) {
-        Messages::critical(this, failureText(result.failedStep));
+    UploadResult read;
+    runTransfer([&](const auto &progress) { read = session.upload(progress); });
+    if (!read.transfer.ok) {
+        showFailureReason(read.transfer.failedReply);
+        Messages::critical(this, failureText(read.transfer.failedStep));
         return false;
     }
-    if (!result.filterLayoutFits)
+    if (!read.filterLayoutFits)
         Messages::warning(this, tr("The filter table layout read from the device does not fit the filter memory; the filter tables are shown empty."));
     return true;
 }
 
 bool Pelo::do_download()
 {
-    pack_filters();
-    session.setConfiguration(CANcfg);
+    const FilterImage image = pack_filters();
     setTransferControlsEnabled(false);
-    const TransferResult result = runTransfer([this](const auto &progress) { return session.download(progress); });
-    if (!result.ok)
+    TransferResult result;
+    runTransfer([&](const auto &progress) { result = session.download(CANcfg, image, progress); });
+    if (!result.ok) {
+        showFailureReason(result.failedReply);
         Messages::critical(this, failureText(result.failedStep));
+    }
     setTransferControlsEnabled(true);
     return result.ok;
 }
@@ -360,26 +380,27 @@ void Pelo::re_default()
         return;
     }
     setTransferControlsEnabled(false);
-    session.setConfiguration(CANcfg);
-    const TransferResult result =
-        runTransfer([this](const auto &progress) { return session.factoryReset(filters.lists(), progress); });
+    ResetResult reset;
+    runTransfer([&](const auto &progress) { reset = session.factoryReset(CANcfg, filters.lists(), progress); });
     // The defaults are in the record even when the reset stopped before the
     // device sent its configuration back.
-    CANcfg = session.configuration();
-    if (result.ok)
+    CANcfg = reset.configuration;
+    if (reset.transfer.ok) {
         Messages::information(this, tr("Success to restore the default settings"));
-    else
-        Messages::critical(this, failureText(result.failedStep));
+    } else {
+        showFailureReason(reset.transfer.failedReply);
+        Messages::critical(this, failureText(reset.transfer.failedStep));
+    }
     setTransferControlsEnabled(true);
 }
 
 // ---- Filters --------------------------------------------------------------
 
-void Pelo::pack_filters()
+FilterImage Pelo::pack_filters()
 {
     FilterImage image = filter_image();
     filters.pack(image);
-    session.setFilterImage(image);
+    return image;
 }
 
 void Pelo::rebuild_filter_tables()

@@ -30,6 +30,9 @@ class Pelo : public QMainWindow
 
 public:
     explicit Pelo(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // With the reply wait's bounds of one's own, e.g. for tests that make a
+    // device misbehave many times.
+    explicit Pelo(const SessionOptions &options, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~Pelo() override;
 
     DeviceSession &device() { return session; }
@@ -82,7 +85,9 @@ private:
     void apply_product_type(quint32 productType);
     bool do_upload();
     bool do_download();
-    void pack_filters();
+    // The filter image the next download writes: the tables packed into the
+    // image last read or written.
+    FilterImage pack_filters();
     void rebuild_filter_tables();
     void load_CANcfg();
     void rewire_bps_combos();
@@ -94,7 +99,8 @@ private:
     void setTransferControlsEnabled(bool enabled);
     QString stepText(const TransferStep &step) const;
     QString failureText(const TransferStep &step) const;
-    TransferResult runTransfer(const std::function<TransferResult(const DeviceSession::Progress &)> &transfer);
+    void runTransfer(const std::function<void(const DeviceSession::Progress &)> &transfer);
+    void showFailureReason(const Reply &reply);
 
     QTimer *timer = nullptr;
     std::unique_ptr<Ui::PeloClass> ui;

@@ -134,8 +134,11 @@ int search(const BitTimingRequest &request)
 }
 }
 
-int runBitTiming(const BitTimingRequest &request)
+int runBitTiming(const Invocation &invocation)
 {
+    const BitTimingRequest request{invocation.file(), invocation.value(QStringLiteral("bitrate")),
+                                   invocation.value(QStringLiteral("sample-point")),
+                                   invocation.value(QStringLiteral("sjw")), invocation.value(QStringLiteral("limit"))};
     if (!request.word.isEmpty() && !request.bitRate.isEmpty())
         return usage(QStringLiteral("give either a word to decode or --bitrate, not both"));
     if (!request.word.isEmpty()) {

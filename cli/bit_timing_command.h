@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "invocation.h"
+
 #include <QString>
 
-// `zelvan-cli bit-timing`: the arguments as given; runBitTiming checks them.
+// `zelvan-cli bit-timing`: the arguments as given; they are checked as it runs.
 struct BitTimingRequest
 {
     QString word;          // a word to decode, or empty
@@ -14,4 +16,4 @@ struct BitTimingRequest
 };
 
 // Decodes the word, or lists the words for the bit rate; returns the exit code.
-int runBitTiming(const BitTimingRequest &request);
+int runBitTiming(const Invocation &invocation);

@@ -6,12 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Messages for the person at the terminal go to standard error, prefixed with
-// the tool's name, on one line with control characters escaped; what a script
-// reads goes to standard output and nowhere else, and a failed write to it is
-// reported on standard error.
-// On a thread serving one of several devices both go into that device's report
-// (device_report.h).
+// The terminal. Messages for the person at it go to standard error, prefixed
+// with the tool's name, on one line with control characters escaped; what a
+// script reads goes to standard output and nowhere else, and a failed write to
+// it is reported on standard error. A run on one of several devices writes to
+// its device's report instead (device_output.h).
 void printError(const QString &message);
 void printWarning(const QString &message);
 // A note for the person at the terminal, e.g. what a write did.

@@ -4,7 +4,7 @@
 #include "console.h"
 #include "stop_signals.h"
 #include "stream_io.h"
-#include "transfer_text.h"
+#include "reply.h"
 
 #include <QFile>
 #include <QRegularExpression>

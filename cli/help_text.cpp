@@ -35,10 +35,14 @@ QString wrapHelpText(const QString &text, int indent)
 {
     QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
-        // An indented line (an example) keeps its indentation.
+        // An indented line (an example) keeps its indentation, and its
+        // spacing too when it fits.
         const qsizetype margin = std::find_if(line.cbegin(), line.cend(), [](QChar c) { return c != QLatin1Char(' '); })
                                  - line.cbegin();
-        lines << fillLine(QString(margin, QLatin1Char(' ')), line, std::max(indent, int(margin)));
+        if (margin > 0 && line.size() <= HelpLineLength)
+            lines << line;
+        else
+            lines << fillLine(QString(margin, QLatin1Char(' ')), line, std::max(indent, int(margin)));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,7 +2,6 @@
 // zelvan-cli: a device's configuration from a shell: identity, read into a
 // file, write a file back, factory reset, controller status.
 #include "command_line.h"
-#include "commands.h"
 #include "console.h"
 #include "exit_codes.h"
 #include "stop_signals.h"
@@ -10,6 +9,21 @@
 #include <QCoreApplication>
 
 #include <csignal>
+
+namespace {
+// A command that a stop signal cut short, in a device wait or reading or
+// writing a file or stream, has said so and where; its port is closed and
+// unlocked by the time it returns.
+int exitCodeOf(int code)
+{
+    const bool failed = code == ExitDeviceFailure || code == ExitFileError;
+    if (failed && StopSignals::requested())
+        return StopSignals::exitCode();
+    if (code == ExitFileError && standardOutputReaderGone())
+        return ExitReaderGone;
+    return code;
+}
+}
 
 int main(int argc, char *argv[])
 {
@@ -31,5 +45,5 @@ int main(int argc, char *argv[])
     // A reader that goes away turns into a failed write (EPIPE), so that the
     // command still closes its port and releases its lock on the way out.
     std::signal(SIGPIPE, SIG_IGN);
-    return runSubcommand(parsed.invocation);
+    return exitCodeOf(parsed.command->run(parsed.invocation));
 }

@@ -8,8 +8,8 @@
 #include "printable_text.h"
 
 #include <QThread>
-#include <QVector>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -44,20 +44,10 @@ QString failedStep(const DeviceRun &run, const SummaryStyle &style)
     if (run.exitCode == ExitOk)
         return {};
     if (!run.report.identity)
-        return QStringLiteral("connect");
+        return QLatin1String(ConnectSlug);
     if (run.exitCode == ExitVerifyMismatch)
         return style.mismatchStep;
-    if (!run.report.lastStep)
-        return {};
-    const TransferStep &step = *run.report.lastStep;
-    switch (step.kind) {
-    case TransferStep::ReadConfig: return QStringLiteral("read-record");
-    case TransferStep::ReadBlock: return QStringLiteral("read-block-%1").arg(step.block);
-    case TransferStep::WriteBlock: return QStringLiteral("write-block-%1").arg(step.block);
-    case TransferStep::WriteConfig: return QStringLiteral("write-record");
-    case TransferStep::Pause: return QStringLiteral("pause");
-    }
-    return {};
+    return run.report.lastStep ? stepSlug(*run.report.lastStep) : QString();
 }
 
 QJsonObject summaryObject(const DeviceRun &run, const SummaryStyle &style)
@@ -88,27 +78,33 @@ QByteArray summaryLine(const DeviceRun &run, const SummaryStyle &style)
     return QStringList{printableText(run.report.port), printableText(serial), resultWord(run.exitCode, style),
                        step.isEmpty() ? QStringLiteral("-") : step}
                .join('\t').toUtf8()
-           + '\n' + run.report.output;
+           + '\n' + run.report.standardOutput;
 }
 }
 
-int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, const SummaryStyle &style)
+int serveEachPort(const QStringList &ports, const ServeDevice &serve, const SummaryStyle &style)
 {
-    QVector<DeviceRun> runs(ports.size());
-    {
-        // QThreads, because the serial port's notifiers need one.
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int i = 0; i < ports.size(); ++i) {
-            runs[i].report.port = ports[i];
-            threads.emplace_back(QThread::create([&serve, run = &runs[i]] {
-                const DeviceReportScope scope(&run->report);
-                run->exitCode = serve(run->report.port);
-            }));
-            threads.back()->start();
-        }
-        for (const auto &thread : threads)
-            thread->wait();
+    // QThreads, because the serial port's notifiers need one. Each run comes
+    // back through a future, which also orders the thread's writes before the
+    // reads here in a way the thread sanitizer sees.
+    std::vector<std::future<DeviceRun>> futures;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (const QString &port : ports) {
+        auto promise = std::make_shared<std::promise<DeviceRun>>();
+        futures.push_back(promise->get_future());
+        threads.emplace_back(QThread::create([&serve, port, promise] {
+            DeviceRun run;
+            run.report.port = port;
+            run.exitCode = serve(port, run.report);
+            promise->set_value(std::move(run));
+        }));
+        threads.back()->start();
     }
+    std::vector<DeviceRun> runs;
+    for (auto &future : futures)
+        runs.push_back(future.get());
+    for (const auto &thread : threads)
+        thread->wait();
 
     int worst = ExitOk;
     QByteArray summary;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "device_output.h"
+#include "step_names.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +12,8 @@
 // Serving several devices at once.
 //
 // Each port gets its own thread, which runs `serve` (opening the port, the
-// device session and every exchange happen on that thread) with the console
-// turned into the device's report (device_report.h). When all have finished,
+// device session and every exchange happen on that thread) with the device's
+// report (device_report.h) as its output. When all have finished,
 // each device's messages go to standard error as "zelvan-cli: PORT: message",
 // and its summary line to standard output, in the order of `ports`, followed
 // by whatever the run wrote for standard output:
@@ -26,9 +29,8 @@
 // style's word for success ("ok") or a mismatch ("mismatch": the device
 // holds something other than what was written), or "failed". STEP is "-" on
 // success, else where it stopped: "connect" (the port did not open or the
-// device did not identify itself), "write-block-N", "write-record",
-// "read-block-N", "read-record", "pause", or the style's step for a mismatch
-// ("verify").
+// device did not identify itself), a transfer step's slug (step_names.h), or
+// the style's step for a mismatch ("verify").
 //
 // Returns the worst of the devices' exit codes: a failure (1) over a mismatch
 // (4) over success (0); a file error (6) when the summary could not be
@@ -41,8 +43,17 @@ struct SummaryStyle
     SummaryFormat format = SummaryFormat::Text;
     QString okWord = QStringLiteral("ok");
     QString mismatchWord = QStringLiteral("mismatch");
-    QString mismatchStep = QStringLiteral("verify");   // empty: no step
+    QString mismatchStep = QLatin1String(VerifySlug);   // empty: no step
     bool wholeIdentity = false;
 };
 
-int serveEachPort(const QStringList &ports, const std::function<int(const QString &port)> &serve, const SummaryStyle &style);
+// The style of a summary as text, or as JSON lines.
+inline SummaryStyle summaryStyle(bool json)
+{
+    SummaryStyle style;
+    style.format = json ? SummaryFormat::Json : SummaryFormat::Text;
+    return style;
+}
+
+using ServeDevice = std::function<int(const QString &port, DeviceOutput &out)>;
+int serveEachPort(const QStringList &ports, const ServeDevice &serve, const SummaryStyle &style);

@@ -58,8 +58,9 @@ QByteArray portsJson(const QList<PortDetails> &ports)
     return QJsonDocument(QJsonObject{{QStringLiteral("ports"), list}}).toJson(QJsonDocument::Indented);
 }
 
-int runPorts(bool json)
+int runPorts(const Invocation &invocation)
 {
+    const bool json = invocation.json;
     const QList<PortDetails> ports = list_port_details();
     if (!json && ports.isEmpty())
         printWarning(QStringLiteral("no serial ports found"));

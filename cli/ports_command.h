@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "invocation.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,4 +11,4 @@ struct PortDetails;
 // zelvan-cli ports: the serial ports present, as text or as one JSON document.
 QByteArray portsText(const QList<PortDetails> &ports);
 QByteArray portsJson(const QList<PortDetails> &ports);
-int runPorts(bool json);
+int runPorts(const Invocation &invocation);

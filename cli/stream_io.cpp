@@ -2,7 +2,7 @@
 #include "stream_io.h"
 
 #include "stop_signals.h"
-#include "transfer_text.h"
+#include "reply.h"
 
 #include <QElapsedTimer>
 

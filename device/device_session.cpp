@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "device_session.h"
-#include "reply_frame.h"
+
+#include "reply_assembler.h"
 #include "stop_signals.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
+DeviceSession::DeviceSession(const SessionOptions &options) : m_options(options) {}
 
 DeviceSession::~DeviceSession()
 {
@@ -28,30 +30,22 @@ void DeviceSession::closeLink()
     m_link = nullptr;
 }
 
-bool DeviceSession::has_readed() const
-{
-    ReplyFrame frame;
-    return findReplyFrame(m_reply.received, &frame);
-}
-
-bool DeviceSession::fail(Failure why)
-{
-    m_reply.failure = why;
-    return false;
-}
-
 // A port that is closed, or whose device went away, cannot answer: the
 // exchange fails at once instead of polling it until the silence limit.
-bool DeviceSession::linkDown()
+bool DeviceSession::linkDown(Reply &reply)
 {
+    if (!m_link) {
+        reply.failure = Failure::NoLink;
+        return true;
+    }
     if (m_link->isLost()) {
         if (m_link->isOpen())
             m_link->close();
-        m_reply.failure = Failure::LinkLost;
+        reply.failure = Failure::LinkLost;
         return true;
     }
     if (!m_link->isOpen()) {
-        m_reply.failure = Failure::NoLink;
+        reply.failure = Failure::NoLink;
         return true;
     }
     return false;
@@ -70,71 +64,40 @@ void DeviceSession::waitForBytes(int ms)
         QThread::msleep(static_cast<unsigned long>(rest));
 }
 
-void DeviceSession::expectReply(Command command, int block)
+// Waits for the whole reply to the command the assembler stands for; the
+// failure, if any, goes into its reply.
+void DeviceSession::receive(ReplyAssembler &assembler)
 {
-    m_reply = Reply{};
-    m_reply.command = command;
-    m_reply.requestedBlock = block;
-}
-
-bool DeviceSession::addReplyBytes(const QByteArray &bytes, bool lineSilent)
-{
-    m_reply.received.append(bytes);
-    return replyComplete(lineSilent);
-}
-
-// Whether the bytes received are the whole reply; when they are, the frame is
-// taken into the reply value.
-bool DeviceSession::replyComplete(bool lineSilent)
-{
-    if (Commands[m_reply.command].isWrite)
-        return containsWriteAck(m_reply.received);
-    ReplyFrame frame;
-    if (!findReplyFrame(m_reply.received, &frame))
-        return false;
-    // The part of a reply that has arrived can check out as a frame of its
-    // own: any run of zero bytes has the CRC 0. Records are 128 bytes, so a
-    // shorter frame counts only when the device may pause no longer, that is
-    // once the silence limit has passed without more bytes.
-    if (frame.payloadSize < RecordSize && !lineSilent)
-        return false;
-    m_reply.block = frame.block;
-    m_reply.payloadSize = frame.payloadSize;
-    m_reply.payload = m_reply.received.mid(frame.payloadStart(), frame.payloadSize);
-    return true;
-}
-
-bool DeviceSession::receive()
-{
-    m_reply.failure = Failure::None;
-    if (!m_link)
-        return fail(Failure::NoLink);
-    if (linkDown())
-        return false;
-
-    const auto accept = [this] { return (!strictReplies || acceptStrictly()) && storeReply(); };
+    Reply &reply = assembler.reply();
+    const Limits &limits = m_options.limits;
     QElapsedTimer clock;
     clock.start();
     int emptyPolls = 0;
     char buffer[1024];
     for (;;) {
-        if (StopSignals::requested())
-            return fail(Failure::Interrupted);
+        if (StopSignals::requested()) {
+            reply.failure = Failure::Interrupted;
+            return;
+        }
         const qint64 n = m_link->read_reply(buffer, sizeof buffer);
         if (n <= 0) {
-            if (linkDown())
-                return false;
-            if (++emptyPolls >= limits.silentPolls)
-                return replyComplete(true) ? accept() : fail(Failure::Silence);
+            if (linkDown(reply))
+                return;
+            if (++emptyPolls >= limits.silentPolls) {
+                if (!assembler.complete(true))
+                    reply.failure = Failure::Silence;
+                return;
+            }
             waitForBytes(limits.pollMs);
             continue;
         }
         emptyPolls = 0;
-        m_reply.received.append(buffer, int(n));
-        if (replyComplete(false))
-            return accept();
-        if (m_reply.received.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs)
-            return fail(Failure::Overrun);
+        if (assembler.add(QByteArray(buffer, int(n)), false))
+            return;
+        if (reply.received.size() > limits.maxBufferBytes || clock.elapsed() > limits.maxWaitMs) {
+            reply.failure = Failure::Overrun;
+            return;
+        }
     }
 }
 
@@ -146,12 +109,13 @@ bool DeviceSession::bytesWaiting()
 
 bool DeviceSession::lineIsQuiet()
 {
-    return m_link->bytesAvailable() == 0 && !m_link->waitForReadyRead(limits.settleMs);
+    return m_link->bytesAvailable() == 0 && !m_link->waitForReadyRead(m_options.limits.settleMs);
 }
 
 // What keeps coming until the line is quiet, within the bounds of one reply wait.
 QByteArray DeviceSession::takeBytesUntilQuiet()
 {
+    const Limits &limits = m_options.limits;
     QElapsedTimer clock;
     clock.start();
     QByteArray bytes;
@@ -164,121 +128,122 @@ QByteArray DeviceSession::takeBytesUntilQuiet()
     return bytes;
 }
 
-bool DeviceSession::acceptStrictly()
+bool DeviceSession::acceptStrictly(Reply &reply)
 {
     if (bytesWaiting()) {
-        m_reply.unexpected = takeBytesUntilQuiet();
-        return fail(Failure::ExtraBytes);
+        reply.unexpected = takeBytesUntilQuiet();
+        reply.failure = Failure::ExtraBytes;
+        return false;
     }
     // Acknowledgements carry nothing; filter blocks are checked as they are stored.
-    const CommandInfo &info = Commands[m_reply.command];
+    const CommandInfo &info = Commands[reply.command];
     if (info.isWrite || info.hasBlock)
         return true;
-    if (m_reply.payloadSize > RecordSize || (info.exactRecord && m_reply.payloadSize < RecordSize))
-        return fail(Failure::WrongLength);
-    return true;
-}
-
-bool DeviceSession::storeReply()
-{
-    const CommandInfo &info = Commands[m_reply.command];
-    // The acknowledgement carries nothing.
-    if (info.isWrite)
-        return true;
-    if (m_reply.payloadSize < 0)
+    if (reply.payloadSize > RecordSize || (info.exactRecord && reply.payloadSize < RecordSize)) {
+        reply.failure = Failure::WrongLength;
         return false;
-    switch (info.code) {
-    case CmdGetSysInfo:
-        m_identity.assign(m_reply.payload);
-        emit identityLoaded();
-        break;
-    case CmdGetCfg:
-        m_configuration.assign(m_reply.payload);
-        emit configurationLoaded();
-        break;
-    case CmdGetCfs:
-        // A block other than the one asked for would leave the asked-for block
-        // stale while the transfer carried on as if it had been read.
-        if (m_reply.block != m_reply.requestedBlock || !m_filterImage.storeBlock(m_reply.block, m_reply.payload))
-            return fail(Failure::BadBlock);
-        if (m_reply.block == FilterImage::Blocks)
-            emit filterImageComplete();
-        break;
-    case CmdGetSystat:
-        m_status.storeReply(m_reply.payload);
-        emit statusLoaded();
-        break;
-    default:
-        break;
     }
     return true;
 }
 
-bool DeviceSession::exchange(Command command, int block, const QByteArray &payload)
+// Stores a whole reply and says what came; a reply that does not fit fails.
+void DeviceSession::store(Reply &reply)
 {
-    expectReply(command, block);
+    switch (storeReply(reply, m_records)) {
+    case Stored::Refused: reply.failure = Failure::BadBlock; break;
+    case Stored::Acknowledgement:
+    case Stored::FilterBlock: break;
+    case Stored::Identity: emit identityLoaded(); break;
+    case Stored::Configuration: emit configurationLoaded(); break;
+    case Stored::FilterImage: emit filterImageComplete(); break;
+    case Stored::Status: emit statusLoaded(); break;
+    }
+}
+
+Reply DeviceSession::finish(const Reply &reply)
+{
+    m_lastReply = reply;
+    return reply;
+}
+
+Reply DeviceSession::exchange(Command command, int block, const QByteArray &payload)
+{
+    ReplyAssembler assembler(command, block);
+    Reply &reply = assembler.reply();
     const CommandInfo &info = Commands[command];
-    if (info.isWrite && info.hasBlock && !FilterImage::isBlockNumber(block))
-        return fail(Failure::BadBlock);
-    if (!m_link)
-        return fail(Failure::NoLink);
-    if (StopSignals::requested())
-        return fail(Failure::Interrupted);
-    if (linkDown())
-        return false;
-    if (strictReplies && m_link->isOpen() && bytesWaiting()) {
-        m_reply.unexpected = takeBytesUntilQuiet();
-        return fail(Failure::StrayBytes);
+    if (info.isWrite && info.hasBlock && !FilterImage::isBlockNumber(block)) {
+        reply.failure = Failure::BadBlock;
+        return finish(reply);
+    }
+    if (!m_link) {
+        reply.failure = Failure::NoLink;
+        return finish(reply);
+    }
+    if (StopSignals::requested()) {
+        reply.failure = Failure::Interrupted;
+        return finish(reply);
+    }
+    if (linkDown(reply))
+        return finish(reply);
+    if (m_options.strictReplies && bytesWaiting()) {
+        reply.unexpected = takeBytesUntilQuiet();
+        reply.failure = Failure::StrayBytes;
+        return finish(reply);
     }
     // Bytes that came before the command goes out answer an earlier one (a
     // reply or acknowledgement sent twice); left waiting, they would pass for
     // this command's answer.
-    if (m_link->isOpen())
-        m_link->clear(QSerialPort::Input);
+    m_link->clear(QSerialPort::Input);
     m_link->sendCommand(command, block, payload);
-    return receive();
+    receive(assembler);
+    if (reply.ok() && (!m_options.strictReplies || acceptStrictly(reply)))
+        store(reply);
+    return finish(reply);
 }
 
-TransferResult DeviceSession::upload(const Progress &progress)
+UploadResult DeviceSession::upload(const Progress &progress)
 {
+    UploadResult read;
     const int total = 1 + FilterImage::Blocks;
-    TransferStep step{TransferStep::ReadConfig, 0, 1, total};
-    if (progress)
-        progress(step);
-    if (!exchange(CmdGetCfg))
-        return {false, step};
-    for (int k = 1; k <= FilterImage::Blocks; ++k) {
-        step = {TransferStep::ReadBlock, k, 1 + k, total};
+    const auto step = [&](TransferStep s, Command command, int block) {
         if (progress)
-            progress(step);
-        if (!exchange(CmdGetCfs, k))
-            return {false, step};
-    }
-    TransferResult read;
-    read.filterLayoutFits = m_configuration.layoutFits();
+            progress(s);
+        const Reply reply = exchange(command, block);
+        if (!reply.ok())
+            read.transfer = {false, s, reply};
+        return reply.ok();
+    };
+    bool ok = step({TransferStep::ReadConfig, 0, 1, total}, CmdGetCfg, 0);
+    for (int k = 1; ok && k <= FilterImage::Blocks; ++k)
+        ok = step({TransferStep::ReadBlock, k, 1 + k, total}, CmdGetCfs, k);
+    read.configuration = m_records.configuration;
+    read.filterImage = m_records.filterImage;
+    read.filterLayoutFits = !ok || m_records.configuration.layoutFits();
     return read;
 }
 
-TransferResult DeviceSession::download(const Progress &progress)
+TransferResult DeviceSession::download(const CanConfig &configuration, const FilterImage &image,
+                                       const Progress &progress)
 {
+    // What the session holds from now on is what it writes.
+    m_records.configuration = configuration;
+    m_records.filterImage = image;
     const int total = FilterImage::Blocks + 1;
-    TransferStep step;
-    for (int k = 1; k <= FilterImage::Blocks; ++k) {
-        step = {TransferStep::WriteBlock, k, k, total};
+    const auto step = [&](TransferStep s, Command command, int block, const QByteArray &payload) {
         if (progress)
-            progress(step);
-        if (!exchange(CmdSetCfs, k, m_filterImage.block(k)))
-            return {false, step};
+            progress(s);
+        const Reply reply = exchange(command, block, payload);
+        return reply.ok() ? TransferResult{} : TransferResult{false, s, reply};
+    };
+    for (int k = 1; k <= FilterImage::Blocks; ++k) {
+        const TransferResult written = step({TransferStep::WriteBlock, k, k, total}, CmdSetCfs, k, image.block(k));
+        if (!written.ok)
+            return written;
     }
-    step = {TransferStep::WriteConfig, 0, total, total};
-    if (progress)
-        progress(step);
-    if (!exchange(CmdSetCfg, 0, m_configuration.toByteArray()))
-        return {false, step};
-    return {};
+    return step({TransferStep::WriteConfig, 0, total, total}, CmdSetCfg, 0, configuration.toByteArray());
 }
 
-TransferResult DeviceSession::factoryReset(const FilterLists &lists, const Progress &progress)
+ResetResult DeviceSession::factoryReset(const CanConfig &current, const FilterLists &lists, const Progress &progress)
 {
     // One count over the whole reset: the download, the pause, the upload.
     const int writeSteps = FilterImage::Blocks + 1;
@@ -294,23 +259,28 @@ TransferResult DeviceSession::factoryReset(const FilterLists &lists, const Progr
         };
     };
 
-    applyFactoryDefaults();
-    lists.pack(m_filterImage);
-    const TransferResult written = download(report(0));
-    if (!written.ok)
-        return written;
+    ResetResult reset;
+    reset.written = current;
+    reset.written.applyFactoryDefaults();
+    reset.writtenImage.fill(0xFF);
+    lists.pack(reset.writtenImage);
+    const auto holding = [&] {
+        reset.configuration = m_records.configuration;
+        reset.filterImage = m_records.filterImage;
+        return reset;
+    };
+    reset.transfer = download(reset.written, reset.writtenImage, report(0));
+    if (!reset.transfer.ok)
+        return holding();
     const TransferStep pause{TransferStep::Pause, 0, writeSteps + 1, total};
     if (progress)
         progress(pause);
     if (!StopSignals::sleep(FactoryResetPauseMs)) {
-        fail(Failure::Interrupted);
-        return {false, pause};
+        Reply interrupted;
+        interrupted.failure = Failure::Interrupted;
+        reset.transfer = {false, pause, interrupted};
+        return holding();
     }
-    return upload(report(writeSteps + 1));
-}
-
-void DeviceSession::applyFactoryDefaults()
-{
-    m_configuration.applyFactoryDefaults();
-    m_filterImage.fill(0xFF);
+    reset.transfer = upload(report(writeSteps + 1)).transfer;
+    return holding();
 }

@@ -9,6 +9,10 @@
 // the two error counters.
 inline constexpr int StatusFlagCount = 8;
 inline constexpr const char *StatusFlagNames[StatusFlagCount] = {"RBS", "DOS", "TBS", "TCS", "RS", "TS", "ES", "BS"};
+// What each flag tells, as zelvan-cli's help explains them.
+inline constexpr const char *StatusFlagMeanings[StatusFlagCount] = {
+    "receive buffer status", "data overrun", "transmit buffer status", "transmission complete",
+    "receive status", "transmit status", "error status", "bus status"};
 inline constexpr const char *RxErrorsName = "RxERR";
 inline constexpr const char *TxErrorsName = "TxERR";
 

@@ -112,9 +112,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         driver.choosePort(driver.devicePath());
-        QVERIFY(clock.elapsed() < session().limits.maxWaitMs + 2000);
+        QVERIFY(clock.elapsed() < session().options().limits.maxWaitMs + 2000);
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Communication failure!")});
-        QVERIFY(session().lastReply().received.size() <= session().limits.maxBufferBytes + 1024);
+        QVERIFY(session().lastReply().received.size() <= session().options().limits.maxBufferBytes + 1024);
         sim().setEndlessStream(false);
         QTest::qWait(100);   // what the stream left in the line drains on reconnection
         driver.dialogs().clear();

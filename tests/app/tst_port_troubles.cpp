@@ -178,7 +178,7 @@ private slots:
         // The next exchange fails at once: on the lost link, not after a second of silence.
         driver.widget<QPushButton>("btn_stopfresh")->click();
         driver.widget<QPushButton>("btn_upload")->click();
-        QCOMPARE(session().lastFailure(), DeviceSession::Failure::LinkLost);
+        QCOMPARE(session().lastReply().failure, DeviceSession::Failure::LinkLost);
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         driver.dialogs().clear();
         driver.widget<QPushButton>("btn_download")->click();

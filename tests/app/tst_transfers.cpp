@@ -320,11 +320,15 @@ private slots:
 
     void downloadStopsAtTheFirstMissingAcknowledgement()
     {
-        connectDevice();
+        // The window holds the image it read; the blocks beyond the (empty)
+        // tables go as they are. The device holds another one by the download.
         FilterImage image;
         for (int i = 0; i < 512; ++i)
             image.setWord(i, quint32(i) * 0x01010101u);
-        session().setFilterImage(image);     // blocks beyond the (empty) tables go as they are
+        sim().setFilterImage(image.toByteArray());
+        connectDevice();
+        QCOMPARE(session().filterImage().toByteArray(), image.toByteArray());
+        sim().setFilterImage(QByteArray(FilterImageSize, '\x5A'));
         const QByteArray deviceImage = sim().filterImage();
         const QByteArray deviceConfig = sim().configRecord();
         sim().setNoAckFromBlock(7);

@@ -842,8 +842,10 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QByteArray());
         QVERIFY2(run.out.startsWith("Usage: "), run.out.constData());
+        // A mention may be wrapped across lines.
+        const QByteArray text = QByteArray(run.out).replace('\n', ' ');
         for (const QString &mention : mentions)
-            QVERIFY2(run.out.contains(mention.toUtf8()), qPrintable(mention + " not in:\n" + run.out));
+            QVERIFY2(text.contains(mention.toUtf8()), qPrintable(mention + " not in:\n" + run.out));
     }
 
     // What a terminal and help2man get, for the tool and each command it

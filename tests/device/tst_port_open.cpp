@@ -83,13 +83,13 @@ private slots:
         DeviceSession other;
         QCOMPARE(openFailure(other, second), PortOpenFailure::InUse);
         QCOMPARE(openFailure(other, first), PortOpenFailure::InUse);
-        QVERIFY(!other.exchange(CmdGetSysInfo));
+        QVERIFY(!other.exchange(CmdGetSysInfo).ok());
         QVERIFY(sim.commandLog().isEmpty());
 
         holder.closeLink();
         QVERIFY(!QFile::exists(serialLockFilePath(sim.slavePath())));
         QCOMPARE(openFailure(other, second), PortOpenFailure::None);
-        QVERIFY(other.exchange(CmdGetSysInfo));
+        QVERIFY(other.exchange(CmdGetSysInfo).ok());
     }
 
     // A program that locks the device itself (flock, as many serial tools do)
@@ -183,7 +183,7 @@ private slots:
         if (holder == PortTrouble::LockHolder::Ended) {
             QVERIFY(opened);
             QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
-            QVERIFY(session.exchange(CmdGetSysInfo));
+            QVERIFY(session.exchange(CmdGetSysInfo).ok());
             return;
         }
         QVERIFY(!opened);
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(failure.holderPid, process.pid());
         QCOMPARE(failure.holderProgram, namedAs);
         QCOMPARE(contentsOf(m_writtenLockFile), written);
-        QVERIFY(!session.exchange(CmdGetSysInfo));
+        QVERIFY(!session.exchange(CmdGetSysInfo).ok());
         QVERIFY(sim.commandLog().isEmpty());
     }
 
@@ -242,14 +242,14 @@ private slots:
         // Whoever may remove it gets the port: the serial library clears a stale lock itself.
         DeviceSession session;
         QVERIFY(session.openLink(link()));
-        QVERIFY(session.exchange(CmdGetSysInfo));
+        QVERIFY(session.exchange(CmdGetSysInfo).ok());
     }
 
     void deviceGoesAwayWhileOpen()
     {
         DeviceSession session;
         QVERIFY(session.openLink(link()));
-        QVERIFY(session.exchange(CmdGetSysInfo));
+        QVERIFY(session.exchange(CmdGetSysInfo).ok());
         QVERIFY(PortTrouble::lockFileNames(sim.slavePath(), QCoreApplication::applicationPid()));
         sim.vanishNow();
 
@@ -264,8 +264,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!session.exchange(CmdGetSystat));
-        QCOMPARE(session.lastFailure(), DeviceSession::Failure::LinkLost);
+        QVERIFY(!session.exchange(CmdGetSystat).ok());
+        QCOMPARE(session.lastReply().failure, DeviceSession::Failure::LinkLost);
         QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     }
 

@@ -3,6 +3,7 @@
 #include "command.h"
 #include "crc16.h"
 #include "device_session.h"
+#include "reply_assembler.h"
 #include "reply_frame.h"
 
 #include <QtTest>
@@ -131,17 +132,16 @@ private slots:
         QFETCH(int, block);
         QFETCH(QByteArray, payload);
 
-        DeviceSession session;
         // A read, with the silence limit passed: any valid frame is the whole reply.
-        session.expectReply(CmdGetSysInfo);
-        QCOMPARE(session.addReplyBytes(buffer, true), valid);
-        QCOMPARE(session.has_readed(), valid);
+        ReplyAssembler assembler(CmdGetSysInfo);
+        QCOMPARE(assembler.add(buffer, true), valid);
+        QCOMPARE(assembler.hasFrame(), valid);
         if (valid) {
-            QCOMPARE(session.lastReply().block, block);
-            QCOMPARE(session.lastReply().payload, payload);
+            QCOMPARE(assembler.reply().block, block);
+            QCOMPARE(assembler.reply().payload, payload);
         } else {
-            QCOMPARE(session.lastReply().received, buffer);      // nothing removed
-            QCOMPARE(session.lastReply().payloadSize, -1);
+            QCOMPARE(assembler.reply().received, buffer);      // nothing removed
+            QCOMPARE(assembler.reply().payloadSize, -1);
         }
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The reply wait against the simulated device, through the real serial stack.
 #include "device_session.h"
+#include "reply_frame.h"
 #include "sim_device.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,12 @@ enum class Request { SysInfo, Config, Block10, Status };
 using Failure = DeviceSession::Failure;
 using Exchange = std::function<bool(DeviceSession &)>;
 using Setup = std::function<void(SimDevice &)>;
+
+bool hasFrame(const Reply &reply)
+{
+    ReplyFrame frame;
+    return findReplyFrame(reply.received, &frame);
+}
 }
 Q_DECLARE_METATYPE(Exchange)
 Q_DECLARE_METATYPE(Setup)
@@ -37,10 +44,10 @@ private:
     bool send(Request r)
     {
         switch (r) {
-        case Request::SysInfo: return session().exchange(CmdGetSysInfo);
-        case Request::Config: return session().exchange(CmdGetCfg);
-        case Request::Block10: return session().exchange(CmdGetCfs, 10);
-        case Request::Status: return session().exchange(CmdGetSystat);
+        case Request::SysInfo: return session().exchange(CmdGetSysInfo).ok();
+        case Request::Config: return session().exchange(CmdGetCfg).ok();
+        case Request::Block10: return session().exchange(CmdGetCfs, 10).ok();
+        case Request::Status: return session().exchange(CmdGetSystat).ok();
         }
         return false;
     }
@@ -100,7 +107,7 @@ private:
     void storeMarkedStatus()
     {
         sim.setStatusRecord(QByteArray(RecordSize, '\xEE'));
-        QVERIFY(session().exchange(CmdGetSystat));
+        QVERIFY(session().exchange(CmdGetSystat).ok());
         QCOMPARE(session().status().toByteArray(), QByteArray(RecordSize, '\xEE'));
     }
 
@@ -161,10 +168,10 @@ private slots:
         const qint64 elapsed = clock.elapsed();
 
         QCOMPARE(ok, failure == Failure::None);
-        QCOMPARE(session().lastFailure(), failure);
+        QCOMPARE(session().lastReply().failure, failure);
         if (ok) {
             QCOMPARE(sessionRecord(request).toHex(), deviceRecord(request).toHex());
-            QVERIFY(session().has_readed() || isWriteCommand(session().lastReply().command));
+            QVERIFY(hasFrame(session().lastReply()) || isWriteCommand(session().lastReply().command));
         } else {
             QCOMPARE(sessionRecord(request).toHex(), before.toHex());
             QCOMPARE(session().filterImage().toByteArray(), imageBefore);
@@ -178,7 +185,7 @@ private slots:
         if (failure == Failure::LinkLost)
             QVERIFY2(elapsed < 500, qPrintable(QString::number(elapsed)));
         if (failure == Failure::Overrun)
-            QVERIFY2(elapsed <= session().limits.maxWaitMs + 1000, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed <= session().options().limits.maxWaitMs + 1000, qPrintable(QString::number(elapsed)));
     }
 
     void pausedReplyOfZeros_data()
@@ -218,24 +225,23 @@ private slots:
         QFETCH(Failure, failure);
         QFETCH(int, payloadSize);
         const QByteArray zeros(RecordSize, '\0');
-        sim.setStatusRecord(zeros);
+        CanConfig markedConfig;
+        markedConfig.fill(0xEE);
+        FilterImage markedImage;
+        markedImage.fill(0xEE);
+        // What the session writes, it holds: every byte of its records marked.
+        QVERIFY(session().download(markedConfig, markedImage).ok);
         sim.setConfigRecord(zeros);
         sim.setFilterImage(QByteArray(FilterImageSize, '\0'));
         storeMarkedStatus();
-        CanConfig markedConfig;
-        markedConfig.fill(0xEE);
-        session().setConfiguration(markedConfig);
-        FilterImage markedImage;
-        markedImage.fill(0xEE);
-        session().setFilterImage(markedImage);
         sim.setStatusRecord(zeros);
         sim.setSplitReply(pieces, pauseMs);
 
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(send(request), failure == Failure::None);
-        QCOMPARE(session().lastFailure(), failure);
-        QCOMPARE(session().lastPayloadSize(), payloadSize);
+        QCOMPARE(session().lastReply().failure, failure);
+        QCOMPARE(session().lastReply().payloadSize, payloadSize);
         const QByteArray stored = sessionRecord(request);
         if (payloadSize == RecordSize) {
             QCOMPARE(stored.toHex(), zeros.toHex());
@@ -254,7 +260,7 @@ private slots:
         storeMarkedStatus();
         sim.setStatusRecord(deviceStatus);
         sim.setShortPayload(14, CommandSet{CmdGetSystat});
-        QVERIFY(session().exchange(CmdGetSystat));
+        QVERIFY(session().exchange(CmdGetSystat).ok());
         QCOMPARE(session().status().toByteArray().left(14), sim.statusRecord().left(14));
         QCOMPARE(session().status().toByteArray().mid(14), QByteArray(RecordSize - 14, '\xEE'));
         QVERIFY(!session().status().hasChannel(0));   // the reply ends inside channel 1's entry
@@ -264,7 +270,7 @@ private slots:
     {
         // A frame that checks out is the device's word, whatever it carries.
         sim.setForeignPayload(CmdGetSystat, CommandSet{CmdGetCfg});
-        QVERIFY(session().exchange(CmdGetCfg));
+        QVERIFY(session().exchange(CmdGetCfg).ok());
         QCOMPARE(session().configuration().toByteArray().toHex(), sim.statusRecord().toHex());
     }
 
@@ -272,12 +278,12 @@ private slots:
     {
         FilterImage image;
         image.fill(0x5A);
-        QVERIFY(session().exchange(CmdSetCfs, 3, image.block(3)));
+        QVERIFY(session().exchange(CmdSetCfs, 3, image.block(3)).ok());
         QCOMPARE(sim.filterBlock(3), QByteArray(128, '\x5A'));
         sim.setNoAckFromBlock(4);
-        QVERIFY(!session().exchange(CmdSetCfs, 4, image.block(4)));
-        QCOMPARE(session().lastFailure(), Failure::Silence);
-        QVERIFY(!session().exchange(CmdSetCfg, 0, session().configuration().toByteArray()));
+        QVERIFY(!session().exchange(CmdSetCfs, 4, image.block(4)).ok());
+        QCOMPARE(session().lastReply().failure, Failure::Silence);
+        QVERIFY(!session().exchange(CmdSetCfg, 0, session().configuration().toByteArray()).ok());
     }
 
     void storedRepliesAreAnnouncedByName_data()
@@ -286,23 +292,23 @@ private slots:
         QTest::addColumn<Exchange>("exchange");
         QTest::addColumn<QStringList>("events");
         const Setup clean = [](SimDevice &) {};
-        const auto upload = [](DeviceSession &s) { return s.upload().ok; };
-        QTest::newRow("getsysinfo") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSysInfo); })
+        const auto upload = [](DeviceSession &s) { return s.upload().transfer.ok; };
+        QTest::newRow("getsysinfo") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSysInfo).ok(); })
                                     << QStringList{"identity"};
-        QTest::newRow("getcfg") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfg); })
+        QTest::newRow("getcfg") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfg).ok(); })
                                 << QStringList{"configuration"};
-        QTest::newRow("getsystat") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSystat); })
+        QTest::newRow("getsystat") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetSystat).ok(); })
                                    << QStringList{"status"};
-        QTest::newRow("getcfs 15") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 15); })
+        QTest::newRow("getcfs 15") << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 15).ok(); })
                                    << QStringList();
         QTest::newRow("getcfs 16 completes the image")
-            << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 16); }) << QStringList{"image"};
+            << clean << Exchange([](DeviceSession &s) { return s.exchange(CmdGetCfs, 16).ok(); }) << QStringList{"image"};
         QTest::newRow("a whole read") << clean << Exchange(upload) << QStringList{"configuration", "image"};
-        QTest::newRow("writes") << clean << Exchange([](DeviceSession &s) { return s.download().ok; })
+        QTest::newRow("writes") << clean << Exchange([](DeviceSession &s) { return s.download(s.configuration(), s.filterImage()).ok; })
                                 << QStringList();
         QTest::newRow("getcfs 16 answered with block 17")
             << Setup([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
-            << Exchange([](DeviceSession &s) { return !s.exchange(CmdGetCfs, 16); }) << QStringList();
+            << Exchange([](DeviceSession &s) { return !s.exchange(CmdGetCfs, 16).ok(); }) << QStringList();
         QTest::newRow("a read failing at block 16")
             << Setup([](SimDevice &d) { d.setAnswerLimit(FilterImage::Blocks - 1, {CmdGetCfs}); })
             << Exchange([upload](DeviceSession &s) { return !upload(s); }) << QStringList{"configuration"};
@@ -348,8 +354,8 @@ private slots:
     // A whole read says whether the record's filter layout fits the image read with it.
     void readTellsWhetherTheFilterLayoutFits()
     {
-        TransferResult read = session().upload();
-        QVERIFY(read.ok);
+        UploadResult read = session().upload();
+        QVERIFY(read.transfer.ok);
         QVERIFY(read.filterLayoutFits);
 
         CanConfig overfull;
@@ -357,7 +363,7 @@ private slots:
         overfull.encodeLayout({300, 300, 0, 0});
         sim.setConfigRecord(overfull.toByteArray());
         read = session().upload();
-        QVERIFY(read.ok);
+        QVERIFY(read.transfer.ok);
         QVERIFY(!read.filterLayoutFits);
     }
 
@@ -366,19 +372,19 @@ private slots:
         session().closeLink();
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!session().receive());
-        QCOMPARE(session().lastFailure(), Failure::NoLink);
-        QVERIFY(!session().exchange(CmdGetCfg));
+        const Reply reply = session().exchange(CmdGetCfg);
+        QVERIFY(!reply.ok());
+        QCOMPARE(reply.failure, Failure::NoLink);
         QVERIFY(clock.elapsed() < 100);
     }
 
     void deviceComesBackAfterVanishing()
     {
         sim.setVanishOn(CommandSet{CmdGetCfg});
-        QVERIFY(!session().exchange(CmdGetCfg));
+        QVERIFY(!session().exchange(CmdGetCfg).ok());
         QVERIFY(sim.revive());
         QVERIFY(session().openLink(sim.portPath()));
-        QVERIFY(session().exchange(CmdGetCfg));
+        QVERIFY(session().exchange(CmdGetCfg).ok());
         QCOMPARE(session().configuration().toByteArray(), sim.configRecord());
     }
 
@@ -397,7 +403,7 @@ private slots:
 
         sim.setSilent(true);
         QVERIFY(session().openLink(sim.portPath()));
-        QVERIFY(!session().exchange(CmdGetCfg));
+        QVERIFY(!session().exchange(CmdGetCfg).ok());
         QCOMPARE(session().configuration().toByteArray(), CanConfig().toByteArray());
     }
 };

@@ -3,7 +3,8 @@
 // check and the reply dispatch never cross a record, the image or the buffer,
 // and a filter block lands only where it was asked for.
 #include "command.h"
-#include "device_session.h"
+#include "device_records.h"
+#include "reply_assembler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool silent = data[0] & 0x80;
     const int requested = data[1] % 18;
     const uint8_t cut = data[2];
-    DeviceSession session;
-    session.expectReply(command.code, requested);
-    const QByteArray before = session.filterImage().toByteArray();
+    ReplyAssembler assembler(command.code, requested);
+    DeviceRecords records;
+    const QByteArray before = records.filterImage.toByteArray();
 
     const char *bytes = reinterpret_cast<const char *>(data + 3);
     const size_t n = size - 3;
@@ -50,19 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const QByteArray piece(bytes + start, qsizetype(i + 1 - start));
         start = i + 1;
-        if (!session.addReplyBytes(piece, silent))
+        if (!assembler.add(piece, silent))
             continue;
-        const bool stored = session.storeReply();
-        const QByteArray after = session.filterImage().toByteArray();
+        const Reply &reply = assembler.reply();
+        const bool stored = storeReply(reply, records) != Stored::Refused;
+        const QByteArray after = records.filterImage.toByteArray();
         require(after.size() == FilterImageSize);
         // Only a read of a block may touch the image, and only that block.
         if (!command.isWrite && command.hasBlock) {
-            require(!stored || session.lastReply().block == requested);
+            require(!stored || reply.block == requested);
             require(sameOutsideBlock(before, after, stored ? requested : 0));
         } else {
             require(after == before);
         }
-        require(!stored || command.isWrite || session.lastReply().payload.size() == session.lastReply().payloadSize);
+        require(!stored || command.isWrite || reply.payload.size() == reply.payloadSize);
         break;
     }
     return 0;

@@ -271,8 +271,7 @@ void RandomUser::begin()
     m_editor.clear();
     m_lateAcks = false;
     m_sinceWrites.invalidate();
-    m_driver.newWindow();
-    session().limits = m_limits;
+    m_driver.newWindow(sessionOptions());
     answerDialogs();
     g_warnings.clear();
 }
@@ -387,8 +386,7 @@ bool RandomUser::step(const UseStep &s, Outcome *outcome)
 // The window goes, and with it the link: nothing of ours stays locked.
 bool RandomUser::finish(Outcome *outcome)
 {
-    m_driver.newWindow();
-    session().limits = m_limits;
+    m_driver.newWindow(sessionOptions());
     answerDialogs();
     const QStringList left = lockFilesOfOurs();
     if (left.isEmpty())

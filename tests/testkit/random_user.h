@@ -49,6 +49,12 @@ public:
 
     // The reply wait the window's link uses in these runs.
     void setLimits(const DeviceSession::Limits &limits) { m_limits = limits; }
+    SessionOptions sessionOptions() const
+    {
+        SessionOptions options;
+        options.limits = m_limits;
+        return options;
+    }
     // The longest a step may take, and why (see the definition).
     qint64 stepBoundMs() const;
 

@@ -34,11 +34,11 @@ QString WindowDriver::devicePath() const
     return m_dir.filePath(QStringLiteral("zelvan-device"));
 }
 
-Pelo &WindowDriver::newWindow()
+Pelo &WindowDriver::newWindow(const SessionOptions &options)
 {
     m_window.reset();
     m_dialogs = std::make_unique<ModalCatcher>();
-    m_window = std::make_unique<Pelo>();
+    m_window = std::make_unique<Pelo>(options);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         qWarning("the main window was not exposed");

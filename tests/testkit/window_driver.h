@@ -26,7 +26,7 @@ public:
     QString devicePath() const;
 
     // A new main window, shown, replacing the previous one.
-    Pelo &newWindow();
+    Pelo &newWindow(const SessionOptions &options = {});
     Pelo &window() { return *m_window; }
     ModalCatcher &dialogs() { return *m_dialogs; }
 

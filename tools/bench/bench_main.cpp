@@ -281,15 +281,15 @@ int main(int argc, char *argv[])
 
     const QVector<Operation> ops = {
         {"connect", 18, 0, [&](Pelo &w) { choosePort(w, port); return w.device().configuration().bit_timing(0) != 0xFFFFFFFF; }},
-        {"upload", 17, 0, [](Pelo &w) { return w.device().upload().ok; }},
+        {"upload", 17, 0, [](Pelo &w) { return w.device().upload().transfer.ok; }},
         {"download", 17, 0, [](Pelo &w) {
              FilterImage image = w.device().filterImage();
              w.filterDocument().pack(image);
-             w.device().setFilterImage(image);
-             w.device().setConfiguration(w.editedConfiguration());
-             return w.device().download().ok;
+             return w.device().download(w.editedConfiguration(), image).ok;
          }},
-        {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) { return w.device().factoryReset(w.filterDocument().lists()).ok; }},
+        {"factory reset", 34, DeviceSession::FactoryResetPauseMs, [](Pelo &w) {
+             return w.device().factoryReset(w.editedConfiguration(), w.filterDocument().lists()).transfer.ok;
+         }},
     };
     const struct { const char *title; bool paced; int runs; } settings[] = {
         {"Paced like a 38400 bit/s 8N1 line", true, parser.value(QStringLiteral("paced-runs")).toInt()},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "config_file.h"
+#include "config_file_format.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: Apache-2.0
+// zelvan-cli diff: devices, or a second file, compared with a file, without
+// writing.
+#include "config_input.h"
+#include "console.h"
+#include "device_access.h"
+#include "difference_text.h"
+#include "exit_codes.h"
+#include "file_io.h"
+#include "invocation.h"
+#include "json_output.h"
+#include "parallel_run.h"
+
+namespace {
+// Compares the device on `port` with the file, sending only read commands.
+int diffDevice(const QString &port, const DecodedConfigFile &file, SummaryFormat format, DeviceOutput &out)
+{
+    DeviceSession session(toolSessionOptions());
+    if (!identify(session, port, out))
+        return ExitDeviceFailure;
+    warnOnOtherModel(file, session.identity(), out);
+    const std::optional<ConfigContent> device = readConfiguration(session, out);
+    if (!device)
+        return ExitDeviceFailure;
+    session.closeLink();
+    const QVector<ConfigDifference> differences = configDifferences({file.cfg, file.lists}, *device);
+    if (format == SummaryFormat::Json)
+        out.detail(QStringLiteral("differences"), differencesJson(differences));
+    else if (!out.output(differenceLines(differences, ComparedSides())))
+        return ExitFileError;
+    return differences.isEmpty() ? ExitOk : ExitVerifyMismatch;
+}
+
+int diffFiles(const Invocation &invocation)
+{
+    DecodedConfigFile first, second;
+    if (const int code = readConfigFile(invocation.file(), &first); code != ExitOk)
+        return code;
+    if (const int code = readConfigFile(invocation.otherFile(), &second); code != ExitOk)
+        return code;
+    const QString firstName = fileDisplayName(invocation.file(), true);
+    const QString secondName = fileDisplayName(invocation.otherFile(), true);
+    const QVector<ConfigDifference> differences =
+        configDifferences({first.cfg, first.lists}, {second.cfg, second.lists});
+    const QByteArray output = invocation.json
+        ? jsonLine({{"file", firstName}, {"other_file", secondName},
+                    {"result", differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs")},
+                    {"differences", differencesJson(differences)}})
+        : differenceLines(differences, ComparedSides::twoFiles(firstName, secondName));
+    if (!writeStandardOutput(output))
+        return ExitFileError;
+    return differences.isEmpty() ? ExitOk : ExitVerifyMismatch;
+}
+}
+
+int runDiff(const Invocation &invocation)
+{
+    if (invocation.positional.size() == 2 && !invocation.ports.isEmpty())
+        return invocation.usageError(QStringLiteral("compares one file with devices (--port) or with a second file, not both"));
+    if (invocation.positional.size() == 1 && invocation.ports.isEmpty())
+        return invocation.usageError(QStringLiteral("--port or a second file to compare with is missing"));
+    if (invocation.positional.size() == 2)
+        return diffFiles(invocation);
+    DecodedConfigFile file;
+    if (const int code = readConfigFile(invocation.file(), &file); code != ExitOk)
+        return code;
+    SummaryStyle style = summaryStyle(invocation.json);
+    style.okWord = QStringLiteral("same");
+    style.mismatchWord = QStringLiteral("differs");
+    style.mismatchStep.clear();
+    return serveEachPort(invocation.ports, [&file, &style](const QString &port, DeviceOutput &out) {
+        return diffDevice(port, file, style.format, out);
+    }, style);
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// What the command line asked of one command, checked against its row of the
+// command table: its ports, --json, its positional arguments and the values
+// of its other options.
+struct Invocation
+{
+    QString command;          // the command's name
+    QStringList ports;        // every --port given, in order, no device twice
+    bool json = false;
+    QStringList positional;   // as given; a file name is never empty
+    QHash<QString, QStringList> values;   // each option given (by its long name), with its values
+
+    QString port() const { return ports.value(0); }
+    bool isSet(const QString &option) const { return values.contains(option); }
+    // The option's value, empty when it was not given.
+    QString value(const QString &option) const { return values.value(option).value(0); }
+    // The first and second positional arguments, empty when not given.
+    QString file() const { return positional.value(0); }
+    QString otherFile() const { return positional.value(1); }
+
+    // "read: " + problem + "; try zelvan-cli read --help": says it and
+    // returns the exit code of a usage error.
+    int usageError(const QString &problem) const;
+};
+
+// "--watch takes a number of seconds above 0, at most 86400, not \"abc\"",
+// with what the option's row says it takes.
+QString refusedOptionValue(const QString &option, const QString &value);

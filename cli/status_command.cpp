@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: Apache-2.0
+// zelvan-cli status: each channel's controller flags and error counters, once
+// or watched.
+#include "console.h"
+#include "device_access.h"
+#include "exit_codes.h"
+#include "invocation.h"
+#include "json_output.h"
+#include "product_model.h"
+#include "status_table.h"
+#include "stream_io.h"
+
+#include <QDateTime>
+
+#include <unistd.h>
+
+namespace {
+constexpr double MaxWatchSeconds = 24 * 3600;
+
+struct Watch
+{
+    int intervalMs = 0;   // 0 reads once
+    int count = 0;        // readings when watching; 0 until interrupted
+};
+
+// --watch and --count, checked; says why not.
+bool watchOf(const Invocation &invocation, Watch *watch)
+{
+    if (invocation.isSet(QStringLiteral("watch"))) {
+        bool ok = false;
+        const double seconds = invocation.value(QStringLiteral("watch")).toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > MaxWatchSeconds) {
+            invocation.usageError(refusedOptionValue(QStringLiteral("watch"), invocation.value(QStringLiteral("watch"))));
+            return false;
+        }
+        watch->intervalMs = qMax(1, qRound(seconds * 1000));
+    }
+    if (invocation.isSet(QStringLiteral("count"))) {
+        bool ok = false;
+        watch->count = invocation.value(QStringLiteral("count")).toInt(&ok);
+        if (!ok || watch->count < 1) {
+            invocation.usageError(refusedOptionValue(QStringLiteral("count"), invocation.value(QStringLiteral("count"))));
+            return false;
+        }
+        if (!invocation.isSet(QStringLiteral("watch"))) {
+            invocation.usageError(QStringLiteral("--count needs --watch"));
+            return false;
+        }
+    }
+    return true;
+}
+}
+
+int runStatus(const Invocation &invocation)
+{
+    Watch watch;
+    if (!watchOf(invocation, &watch))
+        return ExitUsage;
+    TerminalOutput out;
+    const QString port = invocation.port();
+    DeviceSession session(toolSessionOptions());
+    if (!identify(session, port, out))
+        return ExitDeviceFailure;
+    const int channels = channelCount(session.identity().product_type());
+    if (channels == 0) {
+        out.error(QStringLiteral("the device's product type %1 is not one this program knows, so its channels are "
+                                 "unknown").arg(session.identity().productTypeText()));
+        return ExitDeviceFailure;
+    }
+    const bool watching = watch.intervalMs > 0;
+    for (int reading = 1;; ++reading) {
+        const Reply reply = session.exchange(CmdGetSystat);
+        if (!reply.ok()) {
+            if (reply.failure == ReplyFailure::LinkLost)
+                out.error(QStringLiteral("the device on %1 went away: the port hung up (unplugged?)").arg(port));
+            else
+                out.error(QStringLiteral("the status could not be read (%1)").arg(failureReason(reply)));
+            return ExitDeviceFailure;
+        }
+        QString text = statusTable(session.status(), channels);
+        if (watching)
+            text = (reading > 1 ? QStringLiteral("\n") : QString())
+                   + QDateTime::currentDateTime().toString(Qt::ISODate) + '\n' + text;
+        const QByteArray output = invocation.json
+                                      ? jsonLine(statusJson(port, QDateTime::currentDateTime(), session.status(), channels))
+                                      : text.toUtf8();
+        if (!out.output(output))
+            return ExitFileError;
+        if (!watching || reading == watch.count)
+            return ExitOk;
+        switch (pauseWhileReaderStays(STDOUT_FILENO, watch.intervalMs)) {
+        case PauseEnd::Elapsed: break;
+        case PauseEnd::Stopped:
+            out.error(interruptionText());
+            return ExitDeviceFailure;
+        case PauseEnd::ReaderGone: return ExitReaderGone;
+        }
+    }
+}

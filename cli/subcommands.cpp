@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: Apache-2.0
+// The commands of zelvan-cli, one row each. A command's work is in its own
+// file; its row says how it is called.
+#include "subcommand.h"
+
+#include "exit_codes.h"
+#include "filter_image.h"
+#include "status_record.h"
+#include "step_names.h"
+
+#include <QStringList>
+
+int runInfo(const Invocation &);
+int runRead(const Invocation &);
+int runWrite(const Invocation &);
+int runReset(const Invocation &);
+int runStatus(const Invocation &);
+int runPorts(const Invocation &);
+int runDiff(const Invocation &);
+int runShow(const Invocation &);
+int runBitTiming(const Invocation &);
+
+namespace {
+// "RBS receive buffer status, DOS data overrun, ..., BS bus status".
+QString statusFlagsText()
+{
+    QStringList flags;
+    for (int i = 0; i < StatusFlagCount; ++i)
+        flags << QStringLiteral("%1 %2").arg(QLatin1String(StatusFlagNames[i]), QLatin1String(StatusFlagMeanings[i]));
+    return flags.join(QStringLiteral(", "));
+}
+
+const QString JsonLines = QStringLiteral("Prints JSON, one object per line.");
+
+Positional configFile(const QString &description, const QString &missing)
+{
+    return {QStringLiteral("file"), description, QStringLiteral("file"), missing};
+}
+
+QList<Subcommand> table()
+{
+    return {
+        {QStringLiteral("info"), QStringLiteral("the device's identity"),
+         QStringLiteral("Shows the device's product type, model, firmware version, component number and serial "
+                        "number; --json prints them as one JSON object. With --port given several times the devices "
+                        "are asked at once and each gets one summary line (see zelvan-cli --help); with --json that "
+                        "line is a JSON object that also holds the identity."),
+         PortUse::Several, JsonLines, {}, {}, runInfo},
+        {QStringLiteral("read"), QStringLiteral("the whole configuration into a configuration file"),
+         QStringLiteral("Reads the device's whole configuration (bit rates, routes, filter tables and the bytes this "
+                        "program does not interpret) into a configuration file; to standard output when FILE is left "
+                        "out or is -."),
+         PortUse::One, {}, {},
+         {{QStringLiteral("file"), QStringLiteral("Where to write the configuration file."), QStringLiteral("[file]"),
+           {}, true, true}},
+         runRead},
+        {QStringLiteral("write"), QStringLiteral("a configuration file into the device, verified"),
+         QStringLiteral("Checks the configuration file, writes it into the device (the sixteen filter blocks, then "
+                        "the record), reads the device again and verifies that it holds what the file says. Nothing "
+                        "is sent for an invalid file. FILE - reads standard input. With --port given several times "
+                        "all the devices are written at once and each gets one summary line (see zelvan-cli --help); "
+                        "--json makes every device's line a JSON object: {\"port\", \"serial_no\", \"result\", "
+                        "\"failed_step\"}, serial_no and failed_step null when unknown or none. On a terminal, a "
+                        "write to one device ends with a line saying what was written and verified, into which "
+                        "device."),
+         PortUse::Several, JsonLines, {},
+         {configFile(QStringLiteral("The configuration file to write."),
+                     QStringLiteral("the configuration file to write is missing"))},
+         runWrite},
+        {QStringLiteral("reset"), QStringLiteral("the factory settings (needs --yes)"),
+         QStringLiteral("Restores the device's factory settings: 250 Kbps on every channel, every channel routed to "
+                        "the others, acceptance filter off and empty filter tables; the pass-through bytes are kept. "
+                        "Needs --yes."),
+         PortUse::One, {}, {{{QStringLiteral("yes")}, QStringLiteral("Confirms the reset."), {}, {}}}, {}, runReset},
+        {QStringLiteral("status"), QStringLiteral("each channel's controller flags and error counters"),
+         QStringLiteral("Shows each channel's controller flags and error counters: %1 (1 set, 0 clear), %2 and %3 "
+                        "the receive and transmit error counters. --json prints each reading as one line of JSON "
+                        "with an ISO 8601 time: {\"time\", \"port\", \"channels\": [{\"channel\": \"CH1\", \"%4\": "
+                        "0, ..., \"%2\": 0, \"%3\": 0}, ...]}, null where a short reply left a channel out.")
+             .arg(statusFlagsText(), QLatin1String(RxErrorsName), QLatin1String(TxErrorsName),
+                  QLatin1String(StatusFlagNames[0])),
+         PortUse::One, JsonLines,
+         {{{QStringLiteral("watch")},
+           QStringLiteral("Reads the status again every <seconds> (decimals allowed), each reading under a line with "
+                          "the local time."),
+           QStringLiteral("seconds"), QStringLiteral("a number of seconds above 0, at most 86400")},
+          {{QStringLiteral("count")},
+           QStringLiteral("With --watch: stops after <n> readings instead of running until interrupted."),
+           QStringLiteral("n"), QStringLiteral("a whole number of readings, 1 or more")}},
+         {}, runStatus},
+        {QStringLiteral("ports"), QStringLiteral("the serial ports present, with what the system tells about each"),
+         QStringLiteral("Lists the serial ports present, to tell which one the device is on: name, path, "
+                        "description, manufacturer, serial number, USB vendor:product IDs and any /dev/serial/by-id "
+                        "link. Needs no --port."),
+         PortUse::None, QStringLiteral("Prints one JSON document instead of text."), {}, {}, runPorts},
+        {QStringLiteral("diff"), QStringLiteral("compare devices (or a second file) with a file, without writing"),
+         QStringLiteral("Compares devices with a configuration file without writing to them: only\n"
+                        "read commands are sent (identity, record, the sixteen filter blocks). With\n"
+                        "--port given several times the devices are read at once. Each device gets\n"
+                        "one line PORT SERIAL RESULT STEP as for write (see zelvan-cli --help), RESULT\n"
+                        "being same, differs or failed; after it one line per difference, naming the\n"
+                        "field by its path in the file, then the file's value and the device's:\n"
+                        "  bit_rates.CH2: file 250 Kbps (001C0003), device 500 Kbps (001C0001)\n"
+                        "  routes.CH1: file CH2 CH3, device CH2\n"
+                        "  filters.sff: only in the file: CAN1 0x123\n"
+                        "  opaque.pass_through_a[5]: file 0x0D, device 0x0C\n"
+                        "The filter tables compare by what the device would hold after writing the\n"
+                        "file: the order of the entries in the file does not matter, and the filter\n"
+                        "memory after the tables is not compared. Given two files and no --port,\n"
+                        "compares the second with the first in the same way, naming each by its path\n"
+                        "instead of \"file\" and \"device\". --json prints one object per device:\n"
+                        "{\"port\", \"serial_no\", \"result\", \"failed_step\", \"differences\": [{\"path\",\n"
+                        "\"file\", \"device\"}, ...]}, or for two files {\"file\", \"other_file\",\n"
+                        "\"result\", \"differences\"} with the second file's values under \"device\"; a\n"
+                        "value only one side holds is null on the other. Exit code: %1 all the same,\n"
+                        "%2 a difference, %3 a device failed (the worst wins), %4 an invalid file.")
+             .arg(ExitOk)
+             .arg(ExitVerifyMismatch)
+             .arg(ExitDeviceFailure)
+             .arg(ExitInvalidFile),
+         PortUse::SeveralOrFiles, JsonLines, {},
+         {configFile(QStringLiteral("The configuration file to compare with."),
+                     QStringLiteral("the configuration file to compare with is missing")),
+          {QStringLiteral("other-file"), QStringLiteral("Without --port: the configuration file to compare with the first."),
+           QStringLiteral("[other-file]"), {}}},
+         runDiff},
+        {QStringLiteral("show"), QStringLiteral("a configuration file or a device's configuration, for reading"),
+         QStringLiteral("Shows a configuration as a person reads it, from a configuration file or,\n"
+                        "with --port, from the device (only read commands are sent): the device\n"
+                        "section, each channel's bit rate (preset, bit-timing word, bit rate and\n"
+                        "sample point), the route matrix as a table, the acceptance filter switch,\n"
+                        "how many of the %1 filter words the tables use, the four filter tables in\n"
+                        "their order with ranges as ranges, and the pass-through areas in hex.\n"
+                        "FILE - reads standard input.")
+             .arg(FilterImage::Words),
+         PortUse::OneOrFile, {}, {},
+         {{QStringLiteral("file"), QStringLiteral("The configuration file to show; without it, --port."),
+           QStringLiteral("[file]"), {}}},
+         runShow},
+        {QStringLiteral("bit-timing"), QStringLiteral("decode a bit-timing word, or find the words for a bit rate"),
+         QStringLiteral("Decodes a channel's bit-timing word (as the Custom field shows it, e.g. 001C0003) at the 16 "
+                        "MHz CAN clock: bit rate, sample point, time quanta, prescaler, SJW, sampling and the "
+                        "matching preset; or says why the word cannot be valid. With --bitrate instead lists the "
+                        "words that reach a bit rate within 0.5 %, best first: smallest rate error, then nearest to "
+                        "the wanted sample point, then more time quanta per bit; \"exact\" marks the rate to the "
+                        "bit/s and the sample point to 0.1 %. The default sample point is the CAN in Automation "
+                        "recommendation: 87.5 % up to 500 kbit/s, 80 % up to 800 kbit/s, 75 % above. Needs no "
+                        "device."),
+         PortUse::None, {},
+         {{{QStringLiteral("bitrate")},
+           QStringLiteral("Lists the words for this bit rate in bit/s (83333, 83333.33, 83.333k, 1M)."),
+           QStringLiteral("rate"),
+           QStringLiteral("a rate in bit/s above 0 and at most 1000000, like 83333, 83333.33 or 83.333k")},
+          {{QStringLiteral("sample-point")},
+           QStringLiteral("With --bitrate: the wanted sample point in percent; by default the CAN in Automation "
+                          "recommendation."),
+           QStringLiteral("percent"), QStringLiteral("a percentage above 0 and below 100, like 87.5")},
+          {{QStringLiteral("sjw")},
+           QStringLiteral("With --bitrate: the resynchronisation jump width, 1 to 4 time quanta (default 1, as the "
+                          "presets have)."),
+           QStringLiteral("quanta"), QStringLiteral("a number of time quanta from 1 to 4")},
+          {{QStringLiteral("limit")}, QStringLiteral("With --bitrate: lists at most <n> words (default 10; 0 lists all)."),
+           QStringLiteral("n"), QStringLiteral("a number of lines, 0 for all")}},
+         {{QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."), QStringLiteral("[word]"),
+           {}, false}},
+         runBitTiming},
+    };
+}
+}
+
+const QList<Subcommand> &subcommands()
+{
+    static const QList<Subcommand> rows = table();
+    return rows;
+}
+
+const Subcommand *findSubcommand(const QString &name)
+{
+    for (const Subcommand &command : subcommands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}

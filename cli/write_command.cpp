@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: Apache-2.0
+// zelvan-cli write: a configuration file into devices, verified.
+#include "config_input.h"
+#include "console.h"
+#include "device_access.h"
+#include "exit_codes.h"
+#include "file_io.h"
+#include "invocation.h"
+#include "parallel_run.h"
+#include "transfer_text.h"
+#include "verify.h"
+#include "written_configuration.h"
+
+namespace {
+// Writes the file's configuration into the device on `port` and verifies it;
+// on a terminal says so at the end.
+int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName, DeviceOutput &out)
+{
+    DeviceSession session(toolSessionOptions());
+    if (!identify(session, port, out))
+        return ExitDeviceFailure;
+    warnOnOtherModel(file, session.identity(), out);
+
+    // The whole filter memory goes out: the tables at its front, erased words
+    // after them, so that every device written from one file holds the same bytes.
+    const WrittenConfiguration written{file.cfg, erasedImageWith(file.lists)};
+    const TransferResult result = withProgress(out, [&](const auto &progress) {
+        return session.download(written.configuration, written.filterImage, progress);
+    });
+    if (const int code = verifyWritten(session, result, written, out); code != ExitOk)
+        return code;
+    if (out.isTerminal())
+        out.note(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
+                                "configuration record and %4 of %5 filter words")
+                     .arg(fileName, session.identity().serialNoText(), port)
+                     .arg(file.lists.filter_total)
+                     .arg(FilterImage::Words));
+    return ExitOk;
+}
+}
+
+int runWrite(const Invocation &invocation)
+{
+    DecodedConfigFile file;
+    if (const int code = readConfigFile(invocation.file(), &file); code != ExitOk)
+        return code;
+    const QString fileName = fileDisplayName(invocation.file(), true);
+    const auto serve = [&](const QString &port, DeviceOutput &out) { return writeDevice(port, file, fileName, out); };
+    if (invocation.ports.size() > 1 || invocation.json)
+        return serveEachPort(invocation.ports, serve, summaryStyle(invocation.json));
+    TerminalOutput out;
+    return serve(invocation.port(), out);
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "written_configuration.h"
+
+#include "device_access.h"
+#include "exit_codes.h"
+#include "transfer_text.h"
+#include "verify.h"
+
+namespace {
+const char PartialWarning[] =
+    "the device may now hold a partial configuration; write the file again or reset the device";
+
+// A failed write may have left some blocks in the device; a failed read after
+// a complete write leaves the configuration unchecked.
+void reportFailedWrite(const TransferResult &result, DeviceOutput &out)
+{
+    const QString step = stepFailureText(result);
+    if (result.failedStep.isWrite()) {
+        out.error(QStringLiteral("write failed: ") + step);
+        out.error(QLatin1String(PartialWarning));
+    } else {
+        out.error(QStringLiteral("the configuration was written, but reading it back failed: ") + step);
+    }
+}
+}
+
+FilterImage erasedImageWith(const FilterLists &lists)
+{
+    FilterImage image;
+    image.fill(0xFF);
+    lists.pack(image);
+    return image;
+}
+
+int checkReadBack(const TransferResult &result, const WrittenConfiguration &sent, const CanConfig &readBack,
+                  const FilterImage &readBackImage, DeviceOutput &out)
+{
+    if (!result.ok) {
+        reportFailedWrite(result, out);
+        return ExitDeviceFailure;
+    }
+    const QString difference =
+        configurationDifference(sent.configuration, sent.filterImage, readBack, readBackImage);
+    if (!difference.isEmpty()) {
+        out.error(QStringLiteral("verification failed: ") + difference);
+        return ExitVerifyMismatch;
+    }
+    return ExitOk;
+}
+
+int verifyWritten(DeviceSession &session, const TransferResult &written, const WrittenConfiguration &sent,
+                  DeviceOutput &out)
+{
+    if (!written.ok)
+        return checkReadBack(written, sent, {}, {}, out);
+    const UploadResult read = withProgress(out, [&](const auto &progress) { return session.upload(progress); });
+    return checkReadBack(read.transfer, sent, read.configuration, read.filterImage, out);
+}

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "can_config.h"
+#include "device_output.h"
+#include "device_session.h"
+#include "filter_lists.h"
+
+// What a write or a reset sent to a device, to be found there again.
+struct WrittenConfiguration
+{
+    CanConfig configuration;
+    FilterImage filterImage;
+};
+
+// An erased filter memory with the lists' tables packed at its front.
+FilterImage erasedImageWith(const FilterLists &lists);
+
+// The end of a write: says what failed, else reads the device back and
+// compares what it holds with what was written. Returns the exit code.
+int verifyWritten(DeviceSession &session, const TransferResult &written, const WrittenConfiguration &sent,
+                  DeviceOutput &out);
+// The same, for a transfer that ended in its own read-back (a factory reset).
+int checkReadBack(const TransferResult &result, const WrittenConfiguration &sent, const CanConfig &readBack,
+                  const FilterImage &readBackImage, DeviceOutput &out);
