@@ -17,10 +17,12 @@ JsonFields::JsonFields(const QJsonObject &object, const QString &path, const Jso
 
 JsonField JsonFields::field(const QString &key) const
 {
-    const bool known = m_keys && m_keys->find(key);
-    // A key the list does not name is a slip of the reader's code.
-    Q_ASSERT_X(known, "JsonFields::field", qPrintable(key));
-    return {known ? m_object.value(key) : QJsonValue(QJsonValue::Undefined), fieldPath(m_path, key)};
+    // A key the list does not name is a slip of the reader's code, which
+    // would read every file as if the field were missing: it stops the program.
+    if (!m_keys || !m_keys->find(key))
+        qFatal("the configuration file's reader asks for \"%s\", which its key list does not name",
+               qPrintable(fieldPath(m_path, key)));
+    return {m_object.value(key), fieldPath(m_path, key)};
 }
 
 QString JsonFields::unknownField() const

@@ -127,8 +127,43 @@ private:
 };
 }
 
+namespace {
+QString unlistedIn(const QJsonValue &value, const QString &path, const JsonObjectKeys *keys)
+{
+    if (!keys)
+        return {};
+    if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString found = unlistedIn(items.at(i), QStringLiteral("%1[%2]").arg(path).arg(i), keys);
+            if (!found.isEmpty())
+                return found;
+        }
+        return {};
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString at = path.isEmpty() ? it.key() : path + '.' + it.key();
+        const JsonKey *key = keys->find(it.key());
+        if (!key)
+            return at;
+        const QString found = unlistedIn(it.value(), at, key->members);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+}
+
+QString unlistedKey(const QJsonObject &root, const JsonObjectKeys &rootKeys)
+{
+    return unlistedIn(root, QString(), &rootKeys);
+}
+
 QByteArray toReadableJson(const QJsonObject &root, const JsonObjectKeys &rootKeys)
 {
+    if (const QString key = unlistedKey(root, rootKeys); !key.isEmpty())
+        qFatal("the configuration file's writer made \"%s\", which its key list does not name", qPrintable(key));
     Writer writer;
     writer.value(root, 0, false, &rootKeys);
     return writer.text + '\n';

@@ -12,4 +12,11 @@
 // object without JsonObjectKeys, follow in alphabetical order), one member per
 // line, except that a list of plain values and an object inside a list stay on
 // one line when they hold plain values only.
+// An object that has key lists but holds a key they do not name is a slip of
+// the writer's code: the program stops rather than write it.
 QByteArray toReadableJson(const QJsonObject &root, const JsonObjectKeys &rootKeys);
+
+// The path of the first key, from `rootKeys` down, that an object with key
+// lists holds but its list does not name ("filters.sff[0].chanel"); empty
+// when every such key is named.
+QString unlistedKey(const QJsonObject &root, const JsonObjectKeys &rootKeys);

@@ -20,11 +20,6 @@ bool findReplyFrame(const QByteArray &buffer, ReplyFrame *frame)
     return true;
 }
 
-void cutToPayload(QByteArray &buffer, const ReplyFrame &frame)
-{
-    buffer = buffer.mid(frame.payloadStart(), frame.payloadSize);
-}
-
 bool containsWriteAck(const QByteArray &buffer)
 {
     return buffer.contains(WriteAck);

@@ -18,9 +18,6 @@ struct ReplyFrame
 // two bytes. Returns false, leaving the buffer alone, when there is none.
 bool findReplyFrame(const QByteArray &buffer, ReplyFrame *frame);
 
-// Cuts the buffer down to the frame's payload.
-void cutToPayload(QByteArray &buffer, const ReplyFrame &frame);
-
 // The acknowledgement of setcfg and setcfs, anywhere in the buffer.
 bool containsWriteAck(const QByteArray &buffer);
 

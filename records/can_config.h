@@ -43,7 +43,7 @@ public:
     static constexpr quint32 FilterOff = 3;
     static constexpr quint32 DefaultBitTiming = 0x001C0003;
     static constexpr uchar DefaultRoutes[MaxChannels] = {0x0E, 0x0D, 0x0B, 0x07};
-    static constexpr quint32 FilterImageWords = 512;
+    static constexpr quint32 FilterImageWords = FilterWordCount;
     // The five layout fields from SffStart to TableEnd.
     static constexpr int LayoutWordCount = 5;
 

@@ -39,10 +39,12 @@ quint32 channelCodeOf(const QString &text);
 class FilterLists
 {
 public:
-    std::array<quint16, 1024> sff_list{};
-    std::array<quint32, 512> sff_g_list{};
-    std::array<quint32, 512> eff_list{};
-    std::array<quint32, 512> eff_g_list{};
+    // Each list can fill the whole filter memory; a word holds two single
+    // standard identifiers.
+    std::array<quint16, 2 * FilterImage::Words> sff_list{};
+    std::array<quint32, FilterImage::Words> sff_g_list{};
+    std::array<quint32, FilterImage::Words> eff_list{};
+    std::array<quint32, FilterImage::Words> eff_g_list{};
     quint32 sff_count = 0;
     quint32 sff_g_count = 0;
     quint32 eff_count = 0;

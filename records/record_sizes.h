@@ -7,6 +7,10 @@ constexpr int RecordSize = 128;             // system information, configuration
 constexpr int FilterBlockSize = 128;        // one getcfs/setcfs block
 constexpr int FilterBlockCount = 16;        // blocks 1..16
 constexpr int FilterImageSize = FilterBlockSize * FilterBlockCount;
+// The filter memory in little-endian words: 512 of them.
+constexpr int FilterWordSize = 4;
+constexpr int FilterWordCount = FilterImageSize / FilterWordSize;
+static_assert(FilterWordCount * FilterWordSize == FilterImageSize, "the filter words fill the image");
 
 // CAN channels the records have room for; how many a model has is in its
 // row of ProductModels.

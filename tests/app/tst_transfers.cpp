@@ -29,6 +29,8 @@ QByteArray configWith(std::initializer_list<quint32> words, quint32 filterMode =
 
 }
 
+Q_DECLARE_METATYPE(std::function<void(SimDevice &)>)
+
 class TestTransfers : public QObject
 {
     Q_OBJECT
@@ -316,6 +318,46 @@ private slots:
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Critical));
         QCOMPARE(sim().commandNames(), QStringList{"getcfg"});
+    }
+
+    void failureReasonInTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("action");   // "connect", "upload" or "download"
+        QTest::addColumn<std::function<void(SimDevice &)>>("fault");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("reason");
+        using Fault = std::function<void(SimDevice &)>;
+        QTest::newRow("silent on connection")
+            << "connect" << Fault([](SimDevice &d) { d.setSilent(true); }) << "Communication failure!"
+            << "no answer from the device";
+        QTest::newRow("silent to an upload")
+            << "upload" << Fault([](SimDevice &d) { d.setSilent(true); })
+            << "Upload to the CAN bus configuration information failed!" << "no answer from the device";
+        QTest::newRow("another filter block")
+            << "upload" << Fault([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
+            << "Upload to the CAN receiver filter table failed!"
+            << "the device answered with filter block 2 instead of 1";
+        QTest::newRow("record not acknowledged")
+            << "download" << Fault([](SimDevice &d) { d.setSilent(true, {CmdSetCfg}); })
+            << "Download CAN bus configuration information failed!" << "no answer from the device";
+    }
+
+    // The notice keeps its words; why the exchange failed goes to the status bar.
+    void failureReasonInTheStatusBar()
+    {
+        QFETCH(QString, action);
+        QFETCH(std::function<void(SimDevice &)>, fault);
+        QFETCH(QString, notice);
+        QFETCH(QString, reason);
+        if (action != QLatin1String("connect"))
+            connectDevice();
+        fault(sim());
+        if (action == QLatin1String("connect"))
+            driver.choosePort(driver.devicePath());
+        else
+            driver.widget<QPushButton>(action == QLatin1String("upload") ? "btn_upload" : "btn_download")->click();
+        QCOMPARE(driver.dialogs().texts(), QStringList{shown(qPrintable(notice))});
+        QCOMPARE(driver.widget<QStatusBar>("statusBar")->currentMessage(), reason);
     }
 
     void downloadStopsAtTheFirstMissingAcknowledgement()

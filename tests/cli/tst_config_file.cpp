@@ -4,7 +4,9 @@
 // refused with the offending field named. The schema in docs/ is checked to
 // accept and refuse the same documents, where a schema can tell.
 #include "config_file.h"
+#include "config_file_keys.h"
 #include "filter_lists_of.h"
+#include "readable_json.h"
 #include "product_model.h"
 
 #include <QJsonArray>
@@ -535,6 +537,29 @@ private slots:
             QVERIFY2(error.startsWith(field + ": "), qPrintable(error));
         QVERIFY2(error.contains(detail), qPrintable(error));
         QVERIFY2(!error.contains('\n'), qPrintable(error));
+    }
+
+    void writerNamesOnlyListedKeys_data()
+    {
+        QTest::addColumn<QString>("path");    // a key put into the written file; empty: none
+        QTest::addColumn<QString>("unlisted");
+        QTest::newRow("the file as written") << QString() << QString();
+        QTest::newRow("a misspelt top-level key") << "routing" << "routing";
+        QTest::newRow("a key in an entry of a list") << "filters.sff[0].chanel" << "filters.sff[0].chanel";
+        QTest::newRow("a key of the pass-through section") << "opaque.extra" << "opaque.extra";
+        // Each group of extra route bits is optional, but its name is listed.
+        QTest::newRow("a listed optional key") << "opaque.route_extra_bits.CH3" << QString();
+    }
+
+    // The writer stops at a key its lists do not name; this is what it checks.
+    void writerNamesOnlyListedKeys()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, unlisted);
+        QJsonObject root = QJsonDocument::fromJson(sampleFile()).object();
+        if (!path.isEmpty())
+            root = withValue(root, stepsOf(path), QStringLiteral("0x10")).toObject();
+        QCOMPARE(unlistedKey(root, ConfigFile::RootKeys), unlisted);
     }
 
     void messageNamesTheFieldAndTheLimit()
