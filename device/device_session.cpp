@@ -152,6 +152,7 @@ void DeviceSession::store(Reply &reply)
     switch (storeReply(reply, m_records)) {
     case Stored::Refused: reply.failure = Failure::BadBlock; break;
     case Stored::Acknowledgement:
+    case Stored::Record:
     case Stored::FilterBlock: break;
     case Stored::Identity: emit identityLoaded(); break;
     case Stored::Configuration: emit configurationLoaded(); break;

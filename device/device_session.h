@@ -85,6 +85,7 @@ public:
     const CanConfig &configuration() const { return m_records.configuration; }
     const StatusRecord &status() const { return m_records.status; }
     const FilterImage &filterImage() const { return m_records.filterImage; }
+    const DeviceRecords &records() const { return m_records; }
 
 signals:
     // The reply to getsysinfo, getcfg or getsystat is in its record.
