@@ -7,6 +7,7 @@
 #include "crc16.h"
 #include "sim_device.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -874,6 +875,49 @@ private slots:
         QVERIFY(!sim->start(plainFile));
         QVERIFY(!sim->errorString().isEmpty());
         QVERIFY(QFileInfo(plainFile).isFile());
+    }
+
+    // The link is made under a name of its own: what the user keeps beside
+    // it, under any name, survives.
+    void linkLeavesItsNeighboursAlone_data()
+    {
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<bool>("staleLink");
+        QTest::newRow("file X.new") << false << false;
+        QTest::newRow("directory X.new") << true << false;
+        QTest::newRow("file X.new beside a stale link X") << false << true;
+    }
+    void linkLeavesItsNeighboursAlone()
+    {
+        QFETCH(bool, directory);
+        QFETCH(bool, staleLink);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("bridge"));
+        const QString neighbour = link + QStringLiteral(".new");
+        const QString kept = directory ? neighbour + QStringLiteral("/notes.txt") : neighbour;
+        if (directory)
+            QVERIFY(QDir().mkdir(neighbour));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own bytes\n");
+        file.close();
+        if (staleLink)
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent"), link));
+
+        QVERIFY2(sim->start(link), qPrintable(sim->errorString()));
+        QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
+        openLine(link);
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+
+        QCOMPARE(QFileInfo(neighbour).isDir(), directory);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's own bytes\n"));
+        const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(dir.path()).entryList(everything, QDir::Name), (QStringList{"bridge", "bridge.new"}));
+
+        sim->stop();
+        QCOMPARE(QDir(dir.path()).entryList(everything, QDir::Name), QStringList{"bridge.new"});
     }
 
     void pacedExchangeTakesLineTime_data()
