@@ -300,7 +300,7 @@ private slots:
         connectDevice();
         const QStringList before = tableRows("tableWidget_SFF");
         sim().setConfigRecord(configWith({0x001C0004}, 0));
-        sim().setSilent(true, {CmdGetCfs});
+        sim().changeFaults([](SimFaults &f) { f.silent = {CmdGetCfs}; });
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         QCOMPARE(comboText(1), QStringLiteral("200 Kbps"));   // the record arrived
@@ -311,7 +311,7 @@ private slots:
     void uploadFromASilentDevice()
     {
         connectDevice();
-        sim().setSilent(true);
+        sim().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Critical));
@@ -327,7 +327,7 @@ private slots:
         session().setFilterImage(image);     // blocks beyond the (empty) tables go as they are
         const QByteArray deviceImage = sim().filterImage();
         const QByteArray deviceConfig = sim().configRecord();
-        sim().setNoAckFromBlock(7);
+        sim().changeFaults([](SimFaults &f) { f.noAckFromBlock = 7; });
         driver.widget<QPushButton>("btn_download")->click();
 
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
@@ -342,7 +342,7 @@ private slots:
     void downloadWithoutTheRecordAcknowledged()
     {
         connectDevice();
-        sim().setSilent(true, {CmdSetCfg});
+        sim().changeFaults([](SimFaults &f) { f.silent = {CmdSetCfg}; });
         driver.widget<QPushButton>("btn_download")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN bus configuration information failed!")});
         QCOMPARE(sim().commandNames(), SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"});
@@ -441,7 +441,7 @@ private slots:
     void factoryResetWhoseDownloadFails()
     {
         connectDevice();
-        sim().setNoAckFromBlock(1);
+        sim().changeFaults([](SimFaults &f) { f.noAckFromBlock = 1; });
         driver.window().findChild<QAction *>("defaultAct")->trigger();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
         // The record holds the defaults for the next download.

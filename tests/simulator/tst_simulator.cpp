@@ -25,8 +25,6 @@
 #include <time.h>
 #include <unistd.h>
 
-using SimSetup = std::function<void(SimDevice &)>;
-Q_DECLARE_METATYPE(SimSetup)
 using FaultsEdit = std::function<void(SimFaults &)>;
 Q_DECLARE_METATYPE(FaultsEdit)
 // Whether one fault is on, and the number that shapes it.
@@ -35,8 +33,8 @@ Q_DECLARE_METATYPE(FaultView)
 
 namespace {
 
-const int ReplySize = 5 + 1 + RecordSize + 2;
-const int AckSize = 5;
+const int ReplySize = replyFrameSize(RecordSize);
+const int AckSize = int(WriteAck.size());
 const int QuietMs = 250; // long enough to tell a missing answer from a slow one
 
 // The program's end of the line.
@@ -459,7 +457,7 @@ private slots:
 
     void faultReshapesTheReply_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("beforeCrc"); // what must arrive before the two CRC bytes
         QTest::addColumn<QString>("crc");          // "msb first", "lsb first" or "wrong"
@@ -467,41 +465,41 @@ private slots:
         const QByteArray noise("\x00\xff noise\r\n\x1b", 10);
         const QByteArray config = knownConfig;
         QTest::newRow("noise before header")
-            << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply(noise); })
+            << FaultsEdit([=](SimFaults &f) { f.noise = CommandSet::all(); f.noiseBytes = noise; })
             << commandFrame(CmdGetCfg) << noise + ReplyHeader + char(0) + config << "msb first";
         QTest::newRow("wrong CRC")
-            << SimSetup([](SimDevice &s) { s.setWrongCrc(true); })
+            << FaultsEdit([](SimFaults &f) { f.wrongCrc = CommandSet::all(); })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "wrong";
         QTest::newRow("CRC least significant byte first")
-            << SimSetup([](SimDevice &s) { s.setCrcLsbFirst(true); })
+            << FaultsEdit([](SimFaults &f) { f.crcLsbFirst = CommandSet::all(); })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "lsb first";
         QTest::newRow("wrong block number")
-            << SimSetup([](SimDevice &s) { s.setWrongBlock(3); })
+            << FaultsEdit([](SimFaults &f) { f.wrongBlock = CommandSet::all(); f.blockOffset = 3; })
             << commandFrame(CmdGetCfs, 5) << ReplyHeader + char(8) + block(knownImage, 5) << "msb first";
         QTest::newRow("short block")
-            << SimSetup([](SimDevice &s) { s.setShortPayload(100); })
+            << FaultsEdit([](SimFaults &f) { f.shortPayload = CommandSet::all(); f.shortLength = 100; })
             << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
         QTest::newRow("long block")
-            << SimSetup([](SimDevice &s) { s.setLongPayload(4); })
+            << FaultsEdit([](SimFaults &f) { f.longPayload = CommandSet::all(); f.extraLength = 4; })
             << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2) + QByteArray(4, char(0xA5)) << "msb first";
         QTest::newRow("empty payload")
-            << SimSetup([](SimDevice &s) { s.setShortPayload(0); })
+            << FaultsEdit([](SimFaults &f) { f.shortPayload = CommandSet::all(); f.shortLength = 0; })
             << commandFrame(CmdGetSystat) << ReplyHeader + char(0) << "msb first";
         QTest::newRow("status payload for getcfg")
-            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetSystat, {CmdGetCfg}); })
+            << FaultsEdit([](SimFaults &f) { f.foreignPayload = {CmdGetCfg}; f.payloadSource = CmdGetSystat; })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + knownStatus() << "msb first";
         QTest::newRow("filter block for getsysinfo")
-            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetCfs, {CmdGetSysInfo}); })
+            << FaultsEdit([](SimFaults &f) { f.foreignPayload = {CmdGetSysInfo}; f.payloadSource = CmdGetCfs; })
             << commandFrame(CmdGetSysInfo) << ReplyHeader + char(0) + block(knownImage, 1) << "msb first";
     }
     void faultReshapesTheReply()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, beforeCrc);
         QFETCH(QString, crc);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         const QByteArray answer = exchange(frame, int(beforeCrc.size()) + 2);
         QCOMPARE(answer.left(beforeCrc.size()), beforeCrc);
@@ -524,7 +522,7 @@ private slots:
 
     void bytesFollowTheAnswer_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QByteArray>("after");
@@ -533,26 +531,26 @@ private slots:
         const QByteArray config = reply(0, knownConfig);
         const QByteArray data = filledRecord(FilterBlockSize, char(0x5A));
         QTest::newRow("doubled reply")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << config << 0;
+            << FaultsEdit([](SimFaults &f) { f.doubled = {CmdGetCfg}; }) << commandFrame(CmdGetCfg) << config << config << 0;
         QTest::newRow("doubled reply after a pause")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}, 200); }) << commandFrame(CmdGetCfg) << config << config
+            << FaultsEdit([](SimFaults &f) { f.doubled = {CmdGetCfg}; f.doubledPauseMs = 200; }) << commandFrame(CmdGetCfg) << config << config
             << 150;
         QTest::newRow("stray acknowledgement after a reply")
-            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << WriteAck << 0;
+            << FaultsEdit([](SimFaults &f) { f.strayAck = {CmdGetCfg}; }) << commandFrame(CmdGetCfg) << config << WriteAck << 0;
         QTest::newRow("stray acknowledgement after an acknowledgement")
-            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdSetCfs}, 200); }) << setcfs(data, 3) << WriteAck << WriteAck
+            << FaultsEdit([](SimFaults &f) { f.strayAck = {CmdSetCfs}; f.strayPauseMs = 200; }) << setcfs(data, 3) << WriteAck << WriteAck
             << 150;
     }
 
     void bytesFollowTheAnswer()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, after);
         QFETCH(int, minimumGapMs);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         QCOMPARE(exchange(frame, int(answer.size())).toHex(' '), answer.toHex(' '));
         QElapsedTimer clock;
@@ -564,26 +562,26 @@ private slots:
 
     void faultTouchesOnlyTheChosenCommands_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         const CommandSet getcfsOnly{CmdGetCfs};
-        QTest::newRow("silent") << SimSetup([=](SimDevice &s) { s.setSilent(true, getcfsOnly); });
-        QTest::newRow("wrong CRC") << SimSetup([=](SimDevice &s) { s.setWrongCrc(true, getcfsOnly); });
-        QTest::newRow("CRC LSB first") << SimSetup([=](SimDevice &s) { s.setCrcLsbFirst(true, getcfsOnly); });
-        QTest::newRow("noise") << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply("zz", getcfsOnly); });
-        QTest::newRow("wrong block") << SimSetup([=](SimDevice &s) { s.setWrongBlock(1, getcfsOnly); });
-        QTest::newRow("short payload") << SimSetup([=](SimDevice &s) { s.setShortPayload(5, getcfsOnly); });
-        QTest::newRow("foreign payload") << SimSetup([=](SimDevice &s) { s.setForeignPayload(CmdGetSystat, getcfsOnly); });
-        QTest::newRow("long payload") << SimSetup([=](SimDevice &s) { s.setLongPayload(5, getcfsOnly); });
-        QTest::newRow("doubled reply") << SimSetup([=](SimDevice &s) { s.setDoubledReply(getcfsOnly); });
-        QTest::newRow("stray acknowledgement") << SimSetup([=](SimDevice &s) { s.setStrayAck(getcfsOnly); });
-        QTest::newRow("endless stream") << SimSetup([=](SimDevice &s) { s.setEndlessStream(true, getcfsOnly); });
-        QTest::newRow("vanish") << SimSetup([=](SimDevice &s) { s.setVanishOn(getcfsOnly); });
+        QTest::newRow("silent") << FaultsEdit([=](SimFaults &f) { f.silent = getcfsOnly; });
+        QTest::newRow("wrong CRC") << FaultsEdit([=](SimFaults &f) { f.wrongCrc = getcfsOnly; });
+        QTest::newRow("CRC LSB first") << FaultsEdit([=](SimFaults &f) { f.crcLsbFirst = getcfsOnly; });
+        QTest::newRow("noise") << FaultsEdit([=](SimFaults &f) { f.noise = getcfsOnly; f.noiseBytes = "zz"; });
+        QTest::newRow("wrong block") << FaultsEdit([=](SimFaults &f) { f.wrongBlock = getcfsOnly; f.blockOffset = 1; });
+        QTest::newRow("short payload") << FaultsEdit([=](SimFaults &f) { f.shortPayload = getcfsOnly; f.shortLength = 5; });
+        QTest::newRow("foreign payload") << FaultsEdit([=](SimFaults &f) { f.foreignPayload = getcfsOnly; f.payloadSource = CmdGetSystat; });
+        QTest::newRow("long payload") << FaultsEdit([=](SimFaults &f) { f.longPayload = getcfsOnly; f.extraLength = 5; });
+        QTest::newRow("doubled reply") << FaultsEdit([=](SimFaults &f) { f.doubled = getcfsOnly; });
+        QTest::newRow("stray acknowledgement") << FaultsEdit([=](SimFaults &f) { f.strayAck = getcfsOnly; });
+        QTest::newRow("endless stream") << FaultsEdit([=](SimFaults &f) { f.endlessStream = getcfsOnly; });
+        QTest::newRow("vanish") << FaultsEdit([=](SimFaults &f) { f.vanish = getcfsOnly; });
     }
     void faultTouchesOnlyTheChosenCommands()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, knownConfig));
         QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, knownStatus()));
@@ -598,20 +596,20 @@ private slots:
 
     void faultsClearAgain()
     {
-        sim->setSilent(true);
-        sim->setNoiseBeforeReply("zz");
-        sim->setWrongBlock(2);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.noise = CommandSet::all(); f.noiseBytes = "zz"; });
+        sim->changeFaults([](SimFaults &f) { f.wrongBlock = CommandSet::all(); f.blockOffset = 2; });
         sim->clearFaults();
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
-        sim->setSilent(true);
-        sim->setSilent(false);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet(); });
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
     }
 
     void faultValueIsAppliedWhole()
     {
-        sim->setSilent(true);
-        sim->setWrongCrc(true);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.wrongCrc = CommandSet::all(); });
         SimFaults faults;
         faults.noise = {CmdGetCfs};
         faults.noiseBytes = "zz";
@@ -623,8 +621,8 @@ private slots:
         const QByteArray expected = "zz" + reply(6, filledRecord(FilterBlockSize, char(0xFF)));
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())).toHex(' '), expected.toHex(' '));
 
-        // A convenience changes its own fault and keeps the others.
-        sim->setAnswerLimit(1, {CmdGetCfs});
+        // A change of one fault keeps the others.
+        sim->changeFaults([](SimFaults &f) { f.answerLimit = {CmdGetCfs}; f.answersLeft = 1; });
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())), expected);
         QVERIFY(line->readFor(QuietMs).isEmpty());
         QVERIFY(!sim->faults().noise.isEmpty());
@@ -695,34 +693,34 @@ private slots:
 
     void someCommandsGoUnanswered_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArrayList>("sequence");
         QTest::addColumn<QList<bool>>("answered");
 
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 5);
         QTest::newRow("silent")
-            << SimSetup([](SimDevice &s) { s.setSilent(true); })
+            << FaultsEdit([](SimFaults &f) { f.silent = CommandSet::all(); })
             << QByteArrayList{commandFrame(CmdGetSysInfo), commandFrame(CmdGetCfg), setcfg(data), setcfs(data, 1)}
             << QList<bool>{false, false, false, false};
         QTest::newRow("answers getcfg but not getcfs 1")
-            << SimSetup([](SimDevice &s) { s.setAnswerLimit(1); })
+            << FaultsEdit([](SimFaults &f) { f.answerLimit = CommandSet::all(); f.answersLeft = 1; })
             << QByteArrayList{commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 1), commandFrame(CmdGetSystat)}
             << QList<bool>{true, false, false};
         QTest::newRow("answer limit counting getcfs only")
-            << SimSetup([](SimDevice &s) { s.setAnswerLimit(2, {CmdGetCfs}); })
+            << FaultsEdit([](SimFaults &f) { f.answerLimit = {CmdGetCfs}; f.answersLeft = 2; })
             << QByteArrayList{commandFrame(CmdGetCfs, 1), commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 2), commandFrame(CmdGetCfs, 3), commandFrame(CmdGetSystat)}
             << QList<bool>{true, true, true, false, true};
         QTest::newRow("no acknowledgement from block 3")
-            << SimSetup([](SimDevice &s) { s.setNoAckFromBlock(3); })
+            << FaultsEdit([](SimFaults &f) { f.noAckFromBlock = 3; })
             << QByteArrayList{setcfs(data, 1), setcfs(data, 2), setcfs(data, 3), setcfs(data, 16), setcfg(data), commandFrame(CmdGetCfg)}
             << QList<bool>{true, true, false, false, false, true};
     }
     void someCommandsGoUnanswered()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArrayList, sequence);
         QFETCH(QList<bool>, answered);
-        setup(*sim);
+        sim->changeFaults(faults);
 
         for (int i = 0; i < sequence.size(); ++i) {
             const QByteArray &frame = sequence.at(i);
@@ -740,7 +738,7 @@ private slots:
 
     void unacknowledgedWritesAreNotStored()
     {
-        sim->setNoAckFromBlock(2);
+        sim->changeFaults([](SimFaults &f) { f.noAckFromBlock = 2; });
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 8);
         QCOMPARE(exchange(setcfs(data, 1), AckSize), WriteAck);
         line->send(setcfs(data, 2));
@@ -766,7 +764,11 @@ private slots:
     {
         QFETCH(int, pieces);
         QFETCH(int, pauseMs);
-        sim->setSplitReply(pieces, pauseMs);
+        sim->changeFaults([&](SimFaults &f) {
+            f.split = CommandSet::all();
+            f.splitPieces = pieces;
+            f.splitPauseMs = pauseMs;
+        });
         const bool isAck = QByteArray(QTest::currentDataTag()).startsWith("acknowledgement");
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 2);
         const QByteArray expected = isAck ? WriteAck : reply(0, SimDevice::factoryConfigRecord());
@@ -800,7 +802,7 @@ private slots:
         QFETCH(int, minBytesPerSecond);
         QFETCH(int, maxBytesPerSecond);
         sim->setPaced(paced);
-        sim->setEndlessStream(true);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
 
         line->send(commandFrame(CmdGetCfg));
         QVERIFY(!line->read(1, 1000).isEmpty());
@@ -815,7 +817,7 @@ private slots:
         QVERIFY(!stream.contains('$'));
         QCOMPARE(loggedCodes(*sim), (QList<int>{CmdGetCfg, CmdGetSystat}));
 
-        sim->setEndlessStream(false);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet(); });
         line->readFor(300); // what was already on its way
         QCOMPARE(line->readFor(QuietMs), QByteArray());
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
@@ -830,7 +832,7 @@ private slots:
         QCOMPARE(sim->portPath(), link);
         QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
         openLine(link);
-        sim->setVanishOn({CmdGetCfs});
+        sim->changeFaults([](SimFaults &f) { f.vanish = {CmdGetCfs}; });
 
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
         line->send(commandFrame(CmdGetCfs, 1));
@@ -1030,7 +1032,7 @@ private slots:
     {
         QFETCH(bool, fillTheLine);
         if (fillTheLine) {
-            sim->setEndlessStream(true);
+            sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
             line->send(commandFrame(CmdGetCfg));
             // The pty buffers tens of kilobytes: wait until the stream stalls.
             qint64 sent = -1;
@@ -1052,7 +1054,7 @@ private slots:
 
     void stopsPromptlyWhileStreamingIntoAFullLine()
     {
-        sim->setEndlessStream(true);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
         line->send(commandFrame(CmdGetCfg));
         QThread::msleep(300); // nobody reads: the line fills up
         QElapsedTimer clock;
@@ -1088,6 +1090,34 @@ private slots:
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void programHelpNamesEachDefault_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("--model") << QStringLiteral("--model") << QStringLiteral("0x0107");
+        QTest::newRow("--firmware") << QStringLiteral("--firmware") << QStringLiteral("1.0.0");
+        QTest::newRow("--component") << QStringLiteral("--component") << QStringLiteral("0");
+        QTest::newRow("--serial") << QStringLiteral("--serial") << QStringLiteral("0");
+    }
+    void programHelpNamesEachDefault()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QProcess program;
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(10000));
+        const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
+
+        // The option's entry runs from its line to the next line that starts an option.
+        const qsizetype start = help.indexOf(QStringLiteral("\n  ") + option + QLatin1Char(' '));
+        QVERIFY2(start >= 0, qPrintable(help));
+        qsizetype end = help.indexOf(QStringLiteral("\n  -"), start + 1);
+        if (end < 0)
+            end = help.size();
+        const QString entry = help.mid(start, end - start).simplified();
+        QVERIFY2(entry.endsWith(QStringLiteral("(default: %1)").arg(value)), qPrintable(entry));
     }
 
     void programHelp_data()

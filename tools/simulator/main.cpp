@@ -48,6 +48,12 @@ QString productTypeChoices()
     return choices.join(QLatin1String(" or "));
 }
 
+// An option's description with the value it takes when not given.
+QString withDefault(const QString &description, const QString &value)
+{
+    return QStringLiteral("%1 (default: %2)").arg(description, value);
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zelvan-sim: %s\n", qPrintable(message));
@@ -71,16 +77,24 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Displays this help and exits."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Displays the version and exits."));
+    // The defaults are the identity a device has before anything is set.
+    const SimIdentity factory;
+    const QString defaultModel = productTypeLiteral(factory.productType);
+    const QString defaultFirmware =
+        QStringLiteral("%1.%2.%3").arg(factory.fwMajor).arg(factory.fwMinor).arg(factory.fwPatch);
+    const QString defaultComponent = QString::number(factory.componentId);
+    const QString defaultSerial = QString::number(factory.serialNo);
     const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("Product type: %1.").arg(productTypeChoices()),
-        QStringLiteral("type"), productTypeLiteral(ProductFourChannel));
+        withDefault(QStringLiteral("Product type: %1.").arg(productTypeChoices()), defaultModel),
+        QStringLiteral("type"), defaultModel);
     const QCommandLineOption firmwareOption(QStringLiteral("firmware"),
-        QStringLiteral("Firmware version major.minor.patch."), QStringLiteral("version"),
-        QStringLiteral("1.0.0"));
+        withDefault(QStringLiteral("Firmware version major.minor.patch."), defaultFirmware),
+        QStringLiteral("version"), defaultFirmware);
     const QCommandLineOption componentOption(QStringLiteral("component"),
-        QStringLiteral("Component number."), QStringLiteral("number"), QStringLiteral("0"));
+        withDefault(QStringLiteral("Component number."), defaultComponent), QStringLiteral("number"),
+        defaultComponent);
     const QCommandLineOption serialOption(QStringLiteral("serial"),
-        QStringLiteral("Serial number."), QStringLiteral("number"), QStringLiteral("0"));
+        withDefault(QStringLiteral("Serial number."), defaultSerial), QStringLiteral("number"), defaultSerial);
     const QCommandLineOption linkOption(QStringLiteral("link"),
         QStringLiteral("Create a symlink at this path to the port (removed on exit)."),
         QStringLiteral("path"));

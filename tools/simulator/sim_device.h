@@ -98,30 +98,11 @@ public:
     // What is set now, with the vanish and answer-limit faults as far as
     // they are used up.
     SimFaults faults() const;
-    // Conveniences that change one fault and keep the others. `only` limits
-    // a fault to some commands; by default it applies to all.
-    void setSilent(bool on, CommandSet only = CommandSet::all());
-    void setWrongCrc(bool on, CommandSet only = CommandSet::all());
-    void setCrcLsbFirst(bool on, CommandSet only = CommandSet::all());
-    void setNoiseBeforeReply(const QByteArray &noise, CommandSet only = CommandSet::all()); // empty: off
-    void setSplitReply(int pieces, int pauseMs, CommandSet only = CommandSet::all());      // pieces <= 1: off; pause <= 10 s
-    void setNoAckFromBlock(int block); // setcfs from `block` on and setcfg: not stored, not acknowledged; 0: off
-    // Babble bytes without a reply header until this fault is cleared;
-    // commands that arrive meanwhile are logged but not answered.
-    void setEndlessStream(bool on, CommandSet only = CommandSet::all());
-    // When one of `which` arrives, the device vanishes: the pty is closed and
-    // the symlink removed. Fires once. Empty set: off.
-    void setVanishOn(CommandSet which);
-    void setWrongBlock(int offset, CommandSet only = CommandSet::all());     // block byte + offset; 0: off
-    void setShortPayload(int length, CommandSet only = CommandSet::all());   // payload of `length` bytes; outside 0..127: off
-    void setLongPayload(int extra, CommandSet only = CommandSet::all());     // payload + `extra` bytes; <= 0: off
-    void setForeignPayload(Command source, CommandSet only);                 // payload of `source`; empty set: off
-    // The whole answer once more, `pauseMs` after the first (< 1000). Empty set: off.
-    void setDoubledReply(CommandSet only, int pauseMs = 0);
-    // An acknowledgement "$OK\r\n" that answers nothing, `pauseMs` after the
-    // answer (< 1000), also after a read reply. Empty set: off.
-    void setStrayAck(CommandSet only, int pauseMs = 0);
-    void setAnswerLimit(int count, CommandSet only = CommandSet::all());     // answer `count` more commands, then none; < 0: off
+    // Changes some faults and keeps the others, in one step under the lock
+    // (so `change` must not call the device); numbers out of range are
+    // brought into it as by setFaults():
+    //   sim.changeFaults([](SimFaults &f) { f.silent = {CmdGetCfs}; });
+    void changeFaults(const std::function<void(SimFaults &)> &change);
     void clearFaults(); // setFaults(SimFaults())
 
     // The device disappears now, as it would on a vanish fault.
@@ -145,7 +126,6 @@ private:
     void refillEndlessStream(SimClock::time_point now);
     bool writeOutput(int masterFd, SimClock::time_point now);
     void closePtyLocked();
-    void changeFaults(const std::function<void(SimFaults &)> &change);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_logChanged;
