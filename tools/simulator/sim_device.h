@@ -6,6 +6,7 @@
 #include "command_set.h"
 #include "output_scheduler.h"
 #include "pty_port.h"
+#include "sim_buses.h"
 #include "sim_faults.h"
 #include "sim_records.h"
 #include "sim_responder.h"
@@ -64,6 +65,9 @@ public:
     QByteArray filterImage() const;
     void setFilterImage(const QByteArray &image);
     QByteArray filterBlock(int block) const; // 1..16
+    // The status record holds the controllers' flags and error counters: a
+    // channel with a bus carries on from what is set here, one without keeps
+    // it as it is.
     QByteArray statusRecord() const;
     void setStatusRecord(const QByteArray &record);
     void setChannelStatus(int channel, quint8 flags, quint8 rxErrors, quint8 txErrors); // channel 1..4
@@ -71,9 +75,30 @@ public:
     quint8 rxErrorCount(int channel) const;
     quint8 txErrorCount(int channel) const;
 
+    // The controller of channel 1..4 by its counters and flags.
+    ControllerState controllerState(int channel) const;
+
     static QByteArray factoryConfigRecord();
     // A record full of CR, LF, ESC and "$" bytes, to load into any record.
     static QByteArray recordWithLineBreaks(int size = RecordSize, quint8 seed = 0);
+
+    // CAN buses behind the channels (see SimBuses for what they do to the
+    // status record). A bus runs at `bitRate` bit/s; false, with nothing
+    // changed, for a channel the product type lacks (the first four for a
+    // type the program does not know) or a rate that is not a positive number.
+    bool attachBus(int channel, double bitRate);
+    // Frames a second on each bus, 0..SimBuses::MaxTraffic (default 10).
+    void setTraffic(int framesPerSecond);
+    int traffic() const;
+    // By default a configuration write (setcfg, also the one of a factory
+    // reset) restarts the controllers: flags and counters of every channel 0.
+    // A device that keeps them carries its counters across the write.
+    void setKeepsCountersOnWrite(bool keep);
+    // The buses move with the clock on the device thread, so that a program
+    // polling getsystat sees the counters climb. Off, they stand still but
+    // for advanceBuses(), which moves them by simulated time at once.
+    void setBusesRunInRealTime(bool on);
+    void advanceBuses(std::chrono::nanoseconds elapsed);
 
     // Paced: output no faster than 38400 bit/s 8N1, and each command handled
     // no earlier than its last byte could have arrived at that rate.
@@ -125,12 +150,20 @@ private:
     bool handleDueFrames(SimClock::time_point now);
     void refillEndlessStream(SimClock::time_point now);
     bool writeOutput(int masterFd, SimClock::time_point now);
+    void runBusesUntil(SimClock::time_point now);
+    void catchUpBusesLocked(SimClock::time_point now);
+    std::optional<SimClock::time_point> nextBusFrameAt() const;
+    void advanceBusesLocked(std::chrono::nanoseconds elapsed);
+    void wakeThread();
     void closePtyLocked();
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_logChanged;
     SimRecords m_records;
     SimFaults m_faults;
+    SimBuses m_buses;
+    bool m_busesRunInRealTime = true;
+    SimClock::time_point m_busClock;   // how far real time has moved the buses
     QVector<LoggedCommand> m_log;
     bool m_paced = false;
     bool m_running = false;
