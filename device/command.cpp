@@ -4,23 +4,16 @@
 
 #include <cstring>
 
-namespace {
-const char Esc = 0x1B;
-const char CrLf[] = "\r\n";
-constexpr int CrcSize = 2;
-constexpr int EndSize = 2;
-}
-
 int frameLength(const CommandInfo &info)
 {
-    return 1 + int(std::strlen(info.keyword)) + (info.hasBlock ? 1 : 0)
-        + (info.hasPayload ? RecordSize + CrcSize : 0) + EndSize;
+    return int(sizeof FrameStart) + int(std::strlen(info.keyword)) + (info.hasBlock ? 1 : 0)
+        + (info.hasPayload ? RecordSize + CrcSize : 0) + FrameEndSize;
 }
 
 QByteArray commandFrame(Command command, int block, const QByteArray &payload)
 {
     const CommandInfo &info = Commands[command];
-    QByteArray frame = QByteArray(1, Esc) + info.keyword;
+    QByteArray frame = QByteArray(1, FrameStart) + info.keyword;
     if (info.hasBlock)
         frame.append(char(block & 0xFF));
     if (info.hasPayload) {
@@ -29,5 +22,5 @@ QByteArray commandFrame(Command command, int block, const QByteArray &payload)
         frame.append(char(crc & 0xFF));
         frame.append(char(crc >> 8));
     }
-    return frame + CrLf;
+    return frame + FrameEnd;
 }

@@ -18,9 +18,24 @@ enum Command : quint32 {
 // A frame carries one record or one filter block in the same room.
 static_assert(FilterBlockSize == RecordSize, "setcfs and setcfg frames have the same length");
 
-// Reply framing.
-inline const QByteArray ReplyHeader = QByteArrayLiteral("$Orva");
+// Command framing: every command frame starts with ESC and ends with CR LF;
+// a record it carries is followed by its CRC.
+inline constexpr char FrameStart = 0x1B;
+inline constexpr char FrameEnd[] = "\r\n";
+inline constexpr int FrameEndSize = int(sizeof FrameEnd) - 1;
+inline constexpr int CrcSize = 2;
+
+// Reply framing: the header, the block byte, the payload and its CRC.
+inline constexpr char ReplyHeaderText[] = "$Orva";
+inline constexpr int ReplyHeaderSize = int(sizeof ReplyHeaderText) - 1;
+inline const QByteArray ReplyHeader = QByteArray(ReplyHeaderText, ReplyHeaderSize);
 inline const QByteArray WriteAck = QByteArrayLiteral("$OK\r\n");
+
+// Bytes a reply frame with a payload of this size takes on the line.
+constexpr int replyFrameSize(int payloadSize)
+{
+    return ReplyHeaderSize + 1 + payloadSize + CrcSize;
+}
 
 // One command of the device: how its frame looks on the line and how the
 // device answers it. A frame is ESC, the keyword, the block byte (when the

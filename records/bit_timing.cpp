@@ -25,6 +25,23 @@ quint32 BitTimingFields::word() const
            | TripleSampling.put(tripleSampling ? 1 : 0);
 }
 
+OscillatorTolerance BitTimingFields::oscillatorTolerance() const
+{
+    const double bitTime = quanta();
+    const double phaseSeg1 = tseg1;
+    const double phaseSeg2 = tseg2;
+    OscillatorTolerance t;
+    t.phaseSegments = std::min(phaseSeg1, phaseSeg2) / (2 * (13 * bitTime - phaseSeg2));
+    t.jumpWidth = sjw / (20 * bitTime);
+    return t;
+}
+
+bool BitTimingFields::keepsInStepWith(double busRate) const
+{
+    const double own = bitRate();
+    return std::abs(busRate - own) <= oscillatorTolerance().rateDifference() * own;
+}
+
 QString bitTimingProblem(quint32 word)
 {
     if (word == NotSet)

@@ -43,6 +43,27 @@ inline constexpr double MaxBitRate = 1'000'000.0;
 inline constexpr double MaxRateError = 0.005;
 }
 
+// How far an oscillator may stray from the nominal rate for a bit timing to
+// keep working, as a fraction: the two conditions CAN 2.0 and ISO 11898-1
+// set, with the bit time and the segments in time quanta:
+//
+//   df <= min(Phase_Seg1, Phase_Seg2) / (2 * (13 * bit time - Phase_Seg2))
+//   df <= SJW / (20 * bit time)
+//
+// df bounds each node's deviation from the nominal rate, so two nodes that
+// keep the bound may run 2 * df apart: both conditions are derived from that
+// worst case, the phase error between sender and receiver growing by 2 * df
+// of a bit with every bit.
+struct OscillatorTolerance
+{
+    double phaseSegments = 0;  // the first condition: the sample point stays in its bit over 13 bits
+    double jumpWidth = 0;      // the second: 10 bits of phase error fit one resynchronisation jump
+
+    double df() const { return phaseSegments < jumpWidth ? phaseSegments : jumpWidth; }
+    // Two rates may differ by this fraction of the nominal one.
+    double rateDifference() const { return 2 * df(); }
+};
+
 // The fields of a bit-timing word, as lengths rather than register values.
 struct BitTimingFields
 {
@@ -60,6 +81,19 @@ struct BitTimingFields
     // Percent of the bit before the sample point.
     double samplePoint() const { return 100.0 * (1 + tseg1) / quanta(); }
     double quantumNs() const { return 1e9 * prescaler / BitTiming::CanClockHz; }
+
+    // The tolerance of this timing. Phase_Seg2 is TSEG2. TSEG1 holds the
+    // propagation segment and Phase_Seg1 together, and the word does not
+    // split them: the controller lengthens TSEG1 as a whole when it
+    // resynchronises. Phase_Seg1 is taken as all of TSEG1, as between nodes
+    // with no propagation delay between them. For the usual words, where
+    // TSEG1 >= TSEG2, the smaller phase segment is TSEG2 either way, as long
+    // as a network's propagation delay leaves TSEG2 of TSEG1.
+    OscillatorTolerance oscillatorTolerance() const;
+    // True when a node with this timing keeps in step with a bus running at
+    // `busRate`: the two rates differ by no more than 2 * df of this node's
+    // rate, the bus standing for nodes with the same tolerance.
+    bool keepsInStepWith(double busRate) const;
 };
 
 // Why the word cannot be a channel's bit timing, in one sentence; empty when it can.

@@ -108,7 +108,7 @@ private slots:
 
     void silentDevice()
     {
-        driver.device().setSilent(true);
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.choosePort(driver.devicePath());
 
         QCOMPARE(driver.dialogs().seen().size(), 1);
@@ -168,7 +168,7 @@ private slots:
         driver.choosePort(driver.devicePath());
         driver.widget<QPushButton>("btn_autofresh")->click();
         QVERIFY(driver.window().refreshTimer()->isActive());
-        driver.device().setSilent(true);
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.choosePort(driver.devicePath());
         QVERIFY(!driver.window().refreshTimer()->isActive());
         // Without an answer nobody enables the refresh buttons again.

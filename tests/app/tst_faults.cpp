@@ -60,7 +60,7 @@ private slots:
     {
         connectCleanly();
         const QByteArray lists = QByteArray::number(driver.window().filterDocument().lists().filter_total);
-        sim().setVanishOn({CmdGetCfs});
+        sim().changeFaults([](SimFaults &f) { f.vanish = {CmdGetCfs}; });
         QElapsedTimer clock;
         clock.start();
         driver.widget<QPushButton>("btn_upload")->click();
@@ -73,7 +73,7 @@ private slots:
     void vanishesDuringAFilterBlockWrite()
     {
         connectCleanly();
-        sim().setVanishOn({CmdSetCfs});
+        sim().changeFaults([](SimFaults &f) { f.vanish = {CmdSetCfs}; });
         driver.widget<QPushButton>("btn_download")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
         QVERIFY(driver.widget<QWidget>("tabWidgetGlobal")->isEnabled());
@@ -87,7 +87,7 @@ private slots:
         driver.widget<QPushButton>("btn_refresh")->click();
         QCOMPARE(driver.widget<QLineEdit>("lineEdit_CH1_RxERR")->text(), QStringLiteral("9"));
         sim().setChannelStatus(1, 0x00, 1, 1);
-        sim().setVanishOn({CmdGetSystat});
+        sim().changeFaults([](SimFaults &f) { f.vanish = {CmdGetSystat}; });
         driver.widget<QPushButton>("btn_refresh")->click();
         QVERIFY(driver.dialogs().texts().isEmpty());
         QCOMPARE(driver.widget<QLineEdit>("lineEdit_CH1_RxERR")->text(), QStringLiteral("9"));
@@ -108,14 +108,14 @@ private slots:
 
     void endlessStreamInsteadOfAReply()
     {
-        sim().setEndlessStream(true);
+        sim().changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
         QElapsedTimer clock;
         clock.start();
         driver.choosePort(driver.devicePath());
         QVERIFY(clock.elapsed() < session().options().limits.maxWaitMs + 2000);
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Communication failure!")});
         QVERIFY(session().lastReply().received.size() <= session().options().limits.maxBufferBytes + 1024);
-        sim().setEndlessStream(false);
+        sim().changeFaults([](SimFaults &f) { f.endlessStream = CommandSet(); });
         QTest::qWait(100);   // what the stream left in the line drains on reconnection
         driver.dialogs().clear();
         driver.choosePort(driver.devicePath());
@@ -142,9 +142,9 @@ private slots:
         const quint32 total = driver.window().filterDocument().lists().filter_total;
         sim().setFilterImage(QByteArray(2048, '\x77'));
         if (wrongBlock)
-            sim().setWrongBlock(wrongBlock, {CmdGetCfs});
+            sim().changeFaults([&](SimFaults &f) { f.wrongBlock = {CmdGetCfs}; f.blockOffset = wrongBlock; });
         if (shortLength >= 0)
-            sim().setShortPayload(shortLength, {CmdGetCfs});
+            sim().changeFaults([&](SimFaults &f) { f.shortPayload = {CmdGetCfs}; f.shortLength = shortLength; });
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         // Block 1 already does not fit: nothing of the new image is stored.
@@ -156,7 +156,7 @@ private slots:
     void replyForAnotherCommand()
     {
         connectCleanly();
-        sim().setForeignPayload(CmdGetSystat, {CmdGetCfg});
+        sim().changeFaults([](SimFaults &f) { f.foreignPayload = {CmdGetCfg}; f.payloadSource = CmdGetSystat; });
         sim().setChannelStatus(1, 0xA5, 1, 2);
         driver.widget<QPushButton>("btn_upload")->click();
         // A well-framed payload is the device's word, whatever it holds.

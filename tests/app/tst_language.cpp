@@ -385,7 +385,7 @@ private slots:
     {
         connectDevice();
         choose("englishAct");
-        driver.device().setSilent(true, CommandSet{CmdGetCfg});
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet{CmdGetCfg}; });
         driver.choosePort(driver.devicePath());
         QCOMPARE(driver.dialogs().texts(),
                  QStringList{QStringLiteral("Upload to the CAN bus configuration information failed!")});
@@ -446,7 +446,7 @@ private slots:
 
         chooseAll(switches);
         driver.widget<QAction>("exportAct")->trigger();
-        driver.device().setSilent(true);
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.choosePort(driver.devicePath());
 
         QCOMPARE(driver.dialogs().texts(), (QStringList{notice, failure}));

@@ -95,14 +95,14 @@ private slots:
             busyDuringMessage = QGuiApplication::overrideCursor() != nullptr;
             return false;
         });
-        driver.device().setNoAckFromBlock(3);
+        driver.device().changeFaults([](SimFaults &f) { f.noAckFromBlock = 3; });
         driver.widget<QPushButton>("btn_download")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
         QVERIFY(!busyDuringMessage);
         expectIndicatorGone();
 
         driver.device().clearFaults();
-        driver.device().setSilent(true);
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.choosePort(driver.devicePath());
         expectIndicatorGone();
     }

@@ -34,7 +34,7 @@ private slots:
         sim.setFilterImage(image);
         const QByteArray config = sim.configRecord();
         // Slow filter blocks: the connection's configuration read takes seconds.
-        sim.setSplitReply(2, 300, {CmdGetCfs});
+        sim.changeFaults([](SimFaults &f) { f.split = {CmdGetCfs}; f.splitPieces = 2; f.splitPauseMs = 300; });
 
         QProcess window;
         window.setProcessChannelMode(QProcess::ForwardedErrorChannel);

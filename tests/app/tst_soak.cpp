@@ -69,13 +69,20 @@ private:
             sim().setChannelStatus(1, quint8(flags), quint8(i % 256), quint8(255 - i % 256));
             const bool silent = i % 200 == 199;
             if (silent)
-                sim().setSilent(true);
+                sim().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
             else if (i % 50 == 49)
-                sim().setShortPayload(14, {CmdGetSystat});
+                sim().changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetSystat}; f.shortLength = 14; });
             else if (i % 7 == 3)
-                sim().setNoiseBeforeReply(QByteArray("\r\n$Or\x00", 5));
+                sim().changeFaults([](SimFaults &f) {
+                    f.noise = CommandSet::all();
+                    f.noiseBytes = QByteArray("\r\n$Or\x00", 5);
+                });
             else if (i % 13 == 5)
-                sim().setSplitReply(2, 3);
+                sim().changeFaults([](SimFaults &f) {
+                    f.split = CommandSet::all();
+                    f.splitPieces = 2;
+                    f.splitPauseMs = 3;
+                });
             const QString before = driver.widget<QLineEdit>("lineEdit_CH1_RxERR")->text();
             QMetaObject::invokeMethod(timer, "timeout");
             const QString after = driver.widget<QLineEdit>("lineEdit_CH1_RxERR")->text();
@@ -117,7 +124,7 @@ private:
 
         const bool failDownload = i % 10 == 9;
         if (failDownload)
-            sim().setNoAckFromBlock(1 + i % 16);
+            sim().changeFaults([&](SimFaults &f) { f.noAckFromBlock = 1 + i % 16; });
         driver.dialogs().clear();
         driver.widget<QPushButton>("btn_download")->click();
         if (failDownload) {
@@ -130,7 +137,7 @@ private:
 
         sim().clearFaults();
         if (i % 15 == 14)
-            sim().setWrongBlock(1, {CmdGetCfs});
+            sim().changeFaults([](SimFaults &f) { f.wrongBlock = {CmdGetCfs}; f.blockOffset = 1; });
         driver.dialogs().clear();
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().seen().size(), 1);

@@ -197,7 +197,10 @@ private slots:
         QCOMPARE(shownRows(), allStatusA());
 
         reportStatusB();
-        driver.device().setShortPayload(payloadLength, CommandSet{CmdGetSystat});
+        driver.device().changeFaults([&](SimFaults &f) {
+            f.shortPayload = CommandSet{CmdGetSystat};
+            f.shortLength = payloadLength;
+        });
         refresh();
 
         // Bytes of the earlier reply are never shown as new values.
@@ -216,7 +219,11 @@ private slots:
         QCOMPARE(shownRows(), allStatusA());
 
         driver.device().setStatusRecord(QByteArray(RecordSize, '\0'));
-        driver.device().setSplitReply(2, 200, CommandSet{CmdGetSystat});
+        driver.device().changeFaults([](SimFaults &f) {
+            f.split = CommandSet{CmdGetSystat};
+            f.splitPieces = 2;
+            f.splitPauseMs = 200;
+        });
         refresh();
 
         QCOMPARE(shownRows(), (QList<QStringList>{Zeros, Zeros, Zeros, Zeros}));
@@ -238,9 +245,9 @@ private slots:
         refresh();
         reportStatusB();
         if (silent)
-            driver.device().setSilent(true);
+            driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         else
-            driver.device().setWrongCrc(true);
+            driver.device().changeFaults([](SimFaults &f) { f.wrongCrc = CommandSet::all(); });
 
         refresh();
 
@@ -290,7 +297,7 @@ private slots:
         QCOMPARE(shownRows(), allStatusA());
 
         reportStatusB();
-        driver.device().setSilent(true);
+        driver.device().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         QVERIFY(tick());
         QVERIFY(tick());
 

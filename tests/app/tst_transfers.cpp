@@ -302,7 +302,7 @@ private slots:
         connectDevice();
         const QStringList before = tableRows("tableWidget_SFF");
         sim().setConfigRecord(configWith({0x001C0004}, 0));
-        sim().setSilent(true, {CmdGetCfs});
+        sim().changeFaults([](SimFaults &f) { f.silent = {CmdGetCfs}; });
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN receiver filter table failed!")});
         QCOMPARE(comboText(1), QStringLiteral("200 Kbps"));   // the record arrived
@@ -313,7 +313,7 @@ private slots:
     void uploadFromASilentDevice()
     {
         connectDevice();
-        sim().setSilent(true);
+        sim().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         driver.widget<QPushButton>("btn_upload")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Upload to the CAN bus configuration information failed!")});
         QCOMPARE(driver.dialogs().seen().first().icon, int(QMessageBox::Critical));
@@ -328,17 +328,23 @@ private slots:
         QTest::addColumn<QString>("reason");
         using Fault = std::function<void(SimDevice &)>;
         QTest::newRow("silent on connection")
-            << "connect" << Fault([](SimDevice &d) { d.setSilent(true); }) << "Communication failure!"
+            << "connect" << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); }); })
+            << "Communication failure!"
             << "no answer from the device";
         QTest::newRow("silent to an upload")
-            << "upload" << Fault([](SimDevice &d) { d.setSilent(true); })
+            << "upload" << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); }); })
             << "Upload to the CAN bus configuration information failed!" << "no answer from the device";
         QTest::newRow("another filter block")
-            << "upload" << Fault([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
+            << "upload" << Fault([](SimDevice &d) {
+                   d.changeFaults([](SimFaults &f) {
+                       f.wrongBlock = {CmdGetCfs};
+                       f.blockOffset = 1;
+                   });
+               })
             << "Upload to the CAN receiver filter table failed!"
             << "the device answered with filter block 2 instead of 1";
         QTest::newRow("record not acknowledged")
-            << "download" << Fault([](SimDevice &d) { d.setSilent(true, {CmdSetCfg}); })
+            << "download" << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.silent = {CmdSetCfg}; }); })
             << "Download CAN bus configuration information failed!" << "no answer from the device";
     }
 
@@ -373,7 +379,7 @@ private slots:
         sim().setFilterImage(QByteArray(FilterImageSize, '\x5A'));
         const QByteArray deviceImage = sim().filterImage();
         const QByteArray deviceConfig = sim().configRecord();
-        sim().setNoAckFromBlock(7);
+        sim().changeFaults([](SimFaults &f) { f.noAckFromBlock = 7; });
         driver.widget<QPushButton>("btn_download")->click();
 
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
@@ -388,7 +394,7 @@ private slots:
     void downloadWithoutTheRecordAcknowledged()
     {
         connectDevice();
-        sim().setSilent(true, {CmdSetCfg});
+        sim().changeFaults([](SimFaults &f) { f.silent = {CmdSetCfg}; });
         driver.widget<QPushButton>("btn_download")->click();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN bus configuration information failed!")});
         QCOMPARE(sim().commandNames(), SimDevice::numberedCommands("setcfs", 1, 16) + QStringList{"setcfg"});
@@ -487,7 +493,7 @@ private slots:
     void factoryResetWhoseDownloadFails()
     {
         connectDevice();
-        sim().setNoAckFromBlock(1);
+        sim().changeFaults([](SimFaults &f) { f.noAckFromBlock = 1; });
         driver.window().findChild<QAction *>("defaultAct")->trigger();
         QCOMPARE(driver.dialogs().texts(), QStringList{shown("Download CAN receiver filter table failed！")});
         // The record holds the defaults for the next download.

@@ -64,9 +64,14 @@ private:
     {
         switch (fault) {
         case DeviceFault::None: break;
-        case DeviceFault::Silent: sim.setSilent(true); break;
-        case DeviceFault::NoAckFromBlock7: sim.setNoAckFromBlock(7); break;
-        case DeviceFault::HoldsSomethingElse: sim.setForeignPayload(CmdGetSystat, {CmdGetCfg}); break;
+        case DeviceFault::Silent: sim.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); }); break;
+        case DeviceFault::NoAckFromBlock7: sim.changeFaults([](SimFaults &f) { f.noAckFromBlock = 7; }); break;
+        case DeviceFault::HoldsSomethingElse:
+            sim.changeFaults([](SimFaults &f) {
+                f.foreignPayload = {CmdGetCfg};
+                f.payloadSource = CmdGetSystat;
+            });
+            break;
         }
     }
 
@@ -236,7 +241,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(QString, step);
         const QByteArray recordBefore = simB().configRecord();
-        simB().setNoAckFromBlock(noAckFromBlock);
+        simB().changeFaults([&](SimFaults &f) { f.noAckFromBlock = noAckFromBlock; });
         writeFile(path("cfg.json"), sampleFile());
 
         const CliRun run = runCli({"write", "-p", portB(), path("cfg.json")});
@@ -267,7 +272,10 @@ private slots:
         QFETCH(int, source);
         QFETCH(int, replaced);
         QFETCH(QString, message);
-        simB().setForeignPayload(Command(source), {Command(replaced)});
+        simB().changeFaults([&](SimFaults &f) {
+            f.foreignPayload = {Command(replaced)};
+            f.payloadSource = Command(source);
+        });
         writeFile(path("cfg.json"), sampleFile());
         const CliRun run = runCli({"write", "-p", portB(), path("cfg.json")});
         QCOMPARE(run.exitCode, 4);
@@ -362,7 +370,7 @@ private slots:
     {
         simA().setChannelStatus(2, 0x02, 5, 6);
         simA().setChannelStatus(3, 0xFF, 9, 9);
-        simA().setShortPayload(50, {CmdGetSystat});
+        simA().changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetSystat}; f.shortLength = 50; });
         const CliRun run = runCli({"status", "-p", portA()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("Channel RBS DOS TBS TCS  RS  TS  ES  BS RxERR TxERR\n"
@@ -579,7 +587,7 @@ private slots:
     void statusOfAShortReplyAsJson()
     {
         simA().setChannelStatus(2, 0x02, 5, 6);
-        simA().setShortPayload(50, {CmdGetSystat});
+        simA().changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetSystat}; f.shortLength = 50; });
         const CliRun run = runCli({"status", "-p", portA(), "--json"});
         QCOMPARE(run.exitCode, 0);
         const QJsonArray channels = QJsonDocument::fromJson(run.out).object().value("channels").toArray();
@@ -603,7 +611,11 @@ private slots:
         simA().setStatusRecord(zeros);
         simA().setConfigRecord(zeros);
         simA().setFilterImage(QByteArray(FilterImageSize, '\0'));
-        simA().setSplitReply(2, 200, {CmdGetSystat, CmdGetCfg, CmdGetCfs});
+        simA().changeFaults([](SimFaults &f) {
+            f.split = {CmdGetSystat, CmdGetCfg, CmdGetCfs};
+            f.splitPieces = 2;
+            f.splitPauseMs = 200;
+        });
 
         const CliRun status = runCli({"status", "-p", portA(), "--json"});
         QCOMPARE(status.exitCode, 0);
@@ -728,7 +740,7 @@ private slots:
     void infoOfSeveralDevices()
     {
         const auto more = moreDevices(1);
-        simB().setSilent(true);
+        simB().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         simA().setProductType(ProductTwoChannel);
         const QString portC = more[0]->portPath();
 
@@ -914,7 +926,7 @@ private slots:
         QFETCH(QStringList, arguments);
         writeFile(path("existing.json"), "kept");
         writeFile(path("cfg.json"), sampleFile());
-        simA().setSilent(true);
+        simA().changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         for (QString &argument : arguments) {
             if (argument.endsWith(QLatin1String(".json")))
                 argument = path(qPrintable(argument));
@@ -931,7 +943,7 @@ private slots:
 
     void readFailingHalfWayWritesNoFile()
     {
-        simA().setSilent(true, {CmdGetCfs});
+        simA().changeFaults([](SimFaults &f) { f.silent = {CmdGetCfs}; });
         const CliRun run = runCli({"read", "-p", portA(), path("out.json")});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QString::fromUtf8(run.err),

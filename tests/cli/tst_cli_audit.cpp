@@ -254,7 +254,7 @@ private slots:
         CanConfig cfg = editedRecord();
         cfg.set_bit_timing(0, 0x001C0003);
         hold(differs, downloaded(cfg, editedLists()));
-        silent.setSilent(true);
+        silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         writeFile(path("cfg.json"), sampleFile());
 
         const QStringList ports{"-p", same.portPath(), "-p", differs.portPath(), "-p", silent.portPath()};
@@ -420,7 +420,7 @@ private slots:
     {
         SimDevice &ok = addDevice(1001);
         SimDevice &silent = addDevice(1002);
-        silent.setSilent(true);
+        silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         writeFile(path("cfg.json"), sampleFile());
 
         const CliRun one = runCli({"write", "--json", path("cfg.json"), "-p", ok.portPath()});
@@ -468,7 +468,7 @@ private slots:
         SimDevice &a = addDevice(1001);
         SimDevice &b = addDevice(1002);
         SimDevice &silent = addDevice(1003);
-        silent.setSilent(true);
+        silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         b.setChannelStatus(2, 0x05, 7, 0);
         writeFile(path("cfg.json"), sampleFile());
         writeFile(path("other.json"), withTablesReversed(sampleFile()).replace("\"250 Kbps\"", "\"125 Kbps\""));

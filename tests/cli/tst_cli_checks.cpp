@@ -177,47 +177,47 @@ private slots:
 
         const QString identity = QStringLiteral("the device on %1 did not identify itself (%2)");
         QTest::newRow("short identity record")
-            << QStringList{"info"} << Fault([](SimDevice &d) { d.setShortPayload(20, {CmdGetSysInfo}); })
+            << QStringList{"info"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetSysInfo}; f.shortLength = 20; }); })
             << identity.arg("%1", "the device sent a record of 20 bytes instead of 128 bytes");
         QTest::newRow("long identity record")
-            << QStringList{"info"} << Fault([](SimDevice &d) { d.setLongPayload(8, {CmdGetSysInfo}); })
+            << QStringList{"info"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.longPayload = {CmdGetSysInfo}; f.extraLength = 8; }); })
             << identity.arg("%1", "the device sent a record of 136 bytes instead of 128 bytes");
         QTest::newRow("short configuration record")
-            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.setShortPayload(100, {CmdGetCfg}); })
+            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetCfg}; f.shortLength = 100; }); })
             << "read failed: the configuration record could not be read (the device sent a record of 100 bytes "
                "instead of 128 bytes)";
         QTest::newRow("long configuration record")
-            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.setLongPayload(1, {CmdGetCfg}); })
+            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.longPayload = {CmdGetCfg}; f.extraLength = 1; }); })
             << "read failed: the configuration record could not be read (the device sent a record of 129 bytes "
                "instead of 128 bytes)";
         QTest::newRow("long status record")
-            << QStringList{"status"} << Fault([](SimDevice &d) { d.setLongPayload(2, {CmdGetSystat}); })
+            << QStringList{"status"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.longPayload = {CmdGetSystat}; f.extraLength = 2; }); })
             << "the status could not be read (the device sent a record of 130 bytes instead of 128 bytes)";
         QTest::newRow("filter block of the right number and a short length")
-            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.setShortPayload(100, {CmdGetCfs}); })
+            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetCfs}; f.shortLength = 100; }); })
             << "read failed: filter block 1 could not be read (the device sent filter block 1 with 100 bytes "
                "instead of 128 bytes)";
         QTest::newRow("filter block of the right number and a long length")
-            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.setLongPayload(4, {CmdGetCfs}); })
+            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.longPayload = {CmdGetCfs}; f.extraLength = 4; }); })
             << "read failed: filter block 1 could not be read (the device sent filter block 1 with 132 bytes "
                "instead of 128 bytes)";
         QTest::newRow("another filter block")
-            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
+            << QStringList{"read", "out.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.wrongBlock = {CmdGetCfs}; f.blockOffset = 1; }); })
             << "read failed: filter block 1 could not be read (the device answered with filter block 2 instead of 1)";
         QTest::newRow("reply with a wrong CRC")
-            << QStringList{"info"} << Fault([](SimDevice &d) { d.setWrongCrc(true, {CmdGetSysInfo}); })
+            << QStringList{"info"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.wrongCrc = {CmdGetSysInfo}; }); })
             << identity.arg("%1", "the device sent 136 bytes from a reply header on that do not end in a valid CRC");
         QTest::newRow("stray acknowledgement after a filter block")
-            << QStringList{"write", "cfg.json"} << Fault([](SimDevice &d) { d.setStrayAck({CmdSetCfs}); })
+            << QStringList{"write", "cfg.json"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.strayAck = {CmdSetCfs}; }); })
             << "write failed: filter block 1 was acknowledged, but not alone (the device sent 5 bytes more right "
                "after its reply: \"$OK\\r\\n\")";
         QTest::newRow("doubled acknowledgements, the last one missing")
             << QStringList{"write", "cfg.json"}
-            << Fault([](SimDevice &d) { d.setDoubledReply({CmdSetCfs}); d.setNoAckFromBlock(17); })
+            << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.doubled = {CmdSetCfs}; }); d.changeFaults([](SimFaults &f) { f.noAckFromBlock = 17; }); })
             << "write failed: filter block 1 was acknowledged, but not alone (the device sent 5 bytes more right "
                "after its reply: \"$OK\\r\\n\")";
         QTest::newRow("stray acknowledgement during the reset's pause")
-            << QStringList{"reset", "--yes"} << Fault([](SimDevice &d) { d.setStrayAck({CmdSetCfg}, 300); })
+            << QStringList{"reset", "--yes"} << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.strayAck = {CmdSetCfg}; f.strayPauseMs = 300; }); })
             << "the configuration was written, but reading it back failed: the configuration record was not "
                "requested (before it went out, the device sent 5 bytes that answer no command: \"$OK\\r\\n\")";
     }
@@ -261,7 +261,7 @@ private slots:
         QFETCH(int, pauseMs);
         if (arguments.size() > 1)
             arguments[1] = path("out.json");
-        sim->setDoubledReply(CommandSet::all(), pauseMs);
+        sim->changeFaults([&](SimFaults &f) { f.doubled = CommandSet::all(); f.doubledPauseMs = pauseMs; });
         const CliRun run = runCli(arguments + QStringList{"-p", port()});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
@@ -277,16 +277,16 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("short record read back")
-            << sampleFile() << Fault([](SimDevice &d) { d.setShortPayload(100, {CmdGetCfg}); }) << 1
+            << sampleFile() << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetCfg}; f.shortLength = 100; }); }) << 1
             << "the configuration was written, but reading it back failed: the configuration record could not be "
                "read (the device sent a record of 100 bytes instead of 128 bytes)";
         QTest::newRow("short block read back")
-            << sampleFile() << Fault([](SimDevice &d) { d.setShortPayload(64, {CmdGetCfs}); }) << 1
+            << sampleFile() << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.shortPayload = {CmdGetCfs}; f.shortLength = 64; }); }) << 1
             << "the configuration was written, but reading it back failed: filter block 1 could not be read (the "
                "device sent filter block 1 with 64 bytes instead of 128 bytes)";
         QTest::newRow("filter memory after the tables")
             << fileOf({SimDevice::factoryConfigRecord(), QByteArray(FilterImageSize, char(0xFF))})
-            << Fault([](SimDevice &d) { d.setForeignPayload(CmdGetSysInfo, {CmdGetCfs}); }) << 4
+            << Fault([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.foreignPayload = {CmdGetCfs}; f.payloadSource = CmdGetSysInfo; }); }) << 4
             << "verification failed: the filter memory differs at word 0, after the tables: written 0xffffffff, "
                "read back 0x00000107";
     }

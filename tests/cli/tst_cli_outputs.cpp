@@ -325,7 +325,11 @@ private slots:
         QFETCH(int, signal);
         startDevices(2);
         for (auto &device : sims)
-            device->setSplitReply(2, 300, {CmdSetCfs});
+            device->changeFaults([](SimFaults &f) {
+                f.split = {CmdSetCfs};
+                f.splitPieces = 2;
+                f.splitPauseMs = 300;
+            });
         writeFile(path(QStringLiteral("cfg.json")), sampleFile());
         QProcess write;
         write.start(Cli, {"write", path(QStringLiteral("cfg.json")), "-p", sim(0).portPath(), "-p", sim(1).portPath()});

@@ -302,7 +302,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(fileOf(fullDevice()));
         file.close();
-        sim->setSplitReply(2, 300, {CmdSetCfs});
+        sim->changeFaults([](SimFaults &f) { f.split = {CmdSetCfs}; f.splitPieces = 2; f.splitPauseMs = 300; });
 
         QProcess write;
         write.start(Cli, {"write", "-p", sim->portPath(), path("full.json")});
@@ -341,7 +341,7 @@ private slots:
 
     void readInterruptedWritesNoFile()
     {
-        sim->setSplitReply(2, 300, {CmdGetCfs});
+        sim->changeFaults([](SimFaults &f) { f.split = {CmdGetCfs}; f.splitPieces = 2; f.splitPauseMs = 300; });
         QTemporaryDir output;
         QProcess read;
         read.start(Cli, {"read", "-p", sim->portPath(), output.filePath(QStringLiteral("out.json"))});

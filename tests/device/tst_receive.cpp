@@ -56,11 +56,22 @@ private:
     {
         switch (fault) {
         case Fault::None: break;
-        case Fault::Silent: sim.setSilent(true); break;
-        case Fault::WrongCrc: sim.setWrongCrc(true); break;
-        case Fault::CrcLsbFirst: sim.setCrcLsbFirst(true); break;
-        case Fault::Noise: sim.setNoiseBeforeReply(QByteArray("\r\n$Or\x1Bva\x00\xFF", 10)); break;
-        case Fault::Split: sim.setSplitReply(4, 300); break;
+        case Fault::Silent: sim.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); }); break;
+        case Fault::WrongCrc: sim.changeFaults([](SimFaults &f) { f.wrongCrc = CommandSet::all(); }); break;
+        case Fault::CrcLsbFirst: sim.changeFaults([](SimFaults &f) { f.crcLsbFirst = CommandSet::all(); }); break;
+        case Fault::Noise:
+            sim.changeFaults([](SimFaults &f) {
+                f.noise = CommandSet::all();
+                f.noiseBytes = QByteArray("\r\n$Or\x1Bva\x00\xFF", 10);
+            });
+            break;
+        case Fault::Split:
+            sim.changeFaults([](SimFaults &f) {
+                f.split = CommandSet::all();
+                f.splitPieces = 4;
+                f.splitPauseMs = 300;
+            });
+            break;
         case Fault::LineBreaks:
             sim.setConfigRecord(SimDevice::recordWithLineBreaks());
             sim.setStatusRecord(SimDevice::recordWithLineBreaks(RecordSize, 3));
@@ -71,11 +82,26 @@ private:
                 sim.setFilterImage(image);
             }
             break;
-        case Fault::Endless: sim.setEndlessStream(true); break;
-        case Fault::WrongBlock: sim.setWrongBlock(1); break;
-        case Fault::ShortBlock: sim.setShortPayload(100); break;
-        case Fault::ForeignPayload: sim.setForeignPayload(CmdGetSystat, CommandSet::all()); break;
-        case Fault::VanishOnRequest: sim.setVanishOn(CommandSet::all()); break;
+        case Fault::Endless: sim.changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); }); break;
+        case Fault::WrongBlock:
+            sim.changeFaults([](SimFaults &f) {
+                f.wrongBlock = CommandSet::all();
+                f.blockOffset = 1;
+            });
+            break;
+        case Fault::ShortBlock:
+            sim.changeFaults([](SimFaults &f) {
+                f.shortPayload = CommandSet::all();
+                f.shortLength = 100;
+            });
+            break;
+        case Fault::ForeignPayload:
+            sim.changeFaults([](SimFaults &f) {
+                f.foreignPayload = CommandSet::all();
+                f.payloadSource = CmdGetSystat;
+            });
+            break;
+        case Fault::VanishOnRequest: sim.changeFaults([](SimFaults &f) { f.vanish = CommandSet::all(); }); break;
         }
     }
 
@@ -235,7 +261,11 @@ private slots:
         sim.setFilterImage(QByteArray(FilterImageSize, '\0'));
         storeMarkedStatus();
         sim.setStatusRecord(zeros);
-        sim.setSplitReply(pieces, pauseMs);
+        sim.changeFaults([&](SimFaults &f) {
+            f.split = CommandSet::all();
+            f.splitPieces = pieces;
+            f.splitPauseMs = pauseMs;
+        });
 
         QElapsedTimer clock;
         clock.start();
@@ -259,7 +289,7 @@ private slots:
         const QByteArray deviceStatus = sim.statusRecord();
         storeMarkedStatus();
         sim.setStatusRecord(deviceStatus);
-        sim.setShortPayload(14, CommandSet{CmdGetSystat});
+        sim.changeFaults([](SimFaults &f) { f.shortPayload = CommandSet{CmdGetSystat}; f.shortLength = 14; });
         QVERIFY(session().exchange(CmdGetSystat).ok());
         QCOMPARE(session().status().toByteArray().left(14), sim.statusRecord().left(14));
         QCOMPARE(session().status().toByteArray().mid(14), QByteArray(RecordSize - 14, '\xEE'));
@@ -269,7 +299,10 @@ private slots:
     void foreignPayloadIsStoredAsSent()
     {
         // A frame that checks out is the device's word, whatever it carries.
-        sim.setForeignPayload(CmdGetSystat, CommandSet{CmdGetCfg});
+        sim.changeFaults([](SimFaults &f) {
+            f.foreignPayload = CommandSet{CmdGetCfg};
+            f.payloadSource = CmdGetSystat;
+        });
         QVERIFY(session().exchange(CmdGetCfg).ok());
         QCOMPARE(session().configuration().toByteArray().toHex(), sim.statusRecord().toHex());
     }
@@ -280,7 +313,7 @@ private slots:
         image.fill(0x5A);
         QVERIFY(session().exchange(CmdSetCfs, 3, image.block(3)).ok());
         QCOMPARE(sim.filterBlock(3), QByteArray(128, '\x5A'));
-        sim.setNoAckFromBlock(4);
+        sim.changeFaults([](SimFaults &f) { f.noAckFromBlock = 4; });
         QVERIFY(!session().exchange(CmdSetCfs, 4, image.block(4)).ok());
         QCOMPARE(session().lastReply().failure, Failure::Silence);
         QVERIFY(!session().exchange(CmdSetCfg, 0, session().configuration().toByteArray()).ok());
@@ -307,10 +340,10 @@ private slots:
         QTest::newRow("writes") << clean << Exchange([](DeviceSession &s) { return s.download(s.configuration(), s.filterImage()).ok; })
                                 << QStringList();
         QTest::newRow("getcfs 16 answered with block 17")
-            << Setup([](SimDevice &d) { d.setWrongBlock(1, {CmdGetCfs}); })
+            << Setup([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.wrongBlock = {CmdGetCfs}; f.blockOffset = 1; }); })
             << Exchange([](DeviceSession &s) { return !s.exchange(CmdGetCfs, 16).ok(); }) << QStringList();
         QTest::newRow("a read failing at block 16")
-            << Setup([](SimDevice &d) { d.setAnswerLimit(FilterImage::Blocks - 1, {CmdGetCfs}); })
+            << Setup([](SimDevice &d) { d.changeFaults([](SimFaults &f) { f.answerLimit = {CmdGetCfs}; f.answersLeft = FilterImage::Blocks - 1; }); })
             << Exchange([upload](DeviceSession &s) { return !upload(s); }) << QStringList{"configuration"};
     }
 
@@ -380,7 +413,7 @@ private slots:
 
     void deviceComesBackAfterVanishing()
     {
-        sim.setVanishOn(CommandSet{CmdGetCfg});
+        sim.changeFaults([](SimFaults &f) { f.vanish = CommandSet{CmdGetCfg}; });
         QVERIFY(!session().exchange(CmdGetCfg).ok());
         QVERIFY(sim.revive());
         QVERIFY(session().openLink(sim.portPath()));
@@ -401,7 +434,7 @@ private slots:
         QTRY_VERIFY((::ioctl(fd, FIONREAD, &waiting) == 0 && waiting >= RecordSize));
         ::close(fd);
 
-        sim.setSilent(true);
+        sim.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         QVERIFY(session().openLink(sim.portPath()));
         QVERIFY(!session().exchange(CmdGetCfg).ok());
         QCOMPARE(session().configuration().toByteArray(), CanConfig().toByteArray());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bit-timing word at the 16 MHz CAN clock: decoding, what makes a word
-// invalid, the search for a bit rate, and the fourteen presets against both.
+// invalid, the search for a bit rate, the fourteen presets against both, and
+// the oscillator tolerance a word allows.
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
 
@@ -179,6 +180,87 @@ private slots:
         QCOMPARE(bitTimingProblem(word), QString());
         QCOMPARE(BitTimingFields::of(word).bitRate(), rate);
         QCOMPARE(BitTimingFields::of(word).word(), word);
+    }
+
+    // Worked by hand from the fields (bit time, SJW, TSEG1, TSEG2 in quanta):
+    //   phase segments = min(TSEG1, TSEG2) / (2 * (13 * bit time - TSEG2))
+    //   jump width     = SJW / (20 * bit time)
+    void oscillatorTolerance_data()
+    {
+        QTest::addColumn<quint32>("word");
+        QTest::addColumn<double>("phaseSegments");
+        QTest::addColumn<double>("jumpWidth");
+        QTest::addColumn<double>("df");
+        // 16 quanta, SJW 1, TSEG1 13, TSEG2 2: 2 / (2 * 206) = 0.485 %, 1 / 320 = 0.3125 %.
+        QTest::newRow("250 kbit/s preset") << quint32(0x001C0003) << 2.0 / 412 << 1.0 / 320 << 1.0 / 320;
+        // The prescaler changes the rate, not the tolerance.
+        QTest::newRow("500 kbit/s preset") << quint32(0x001C0001) << 2.0 / 412 << 1.0 / 320 << 1.0 / 320;
+        // SJW 2: 2 / 320 = 0.625 %, so the phase segments bound it: 0.485 %.
+        QTest::newRow("250 kbit/s, SJW 2") << quint32(0x001C4003) << 2.0 / 412 << 2.0 / 320 << 2.0 / 412;
+        // 20 quanta, TSEG1 11, TSEG2 8: 8 / (2 * 252) = 1.587 %, 1 / 400 = 0.25 %.
+        QTest::newRow("400 kbit/s preset") << quint32(0x007A0001) << 8.0 / 504 << 1.0 / 400 << 1.0 / 400;
+        // 12 quanta, TSEG1 7, TSEG2 4: 4 / (2 * 152) = 1.316 %, 1 / 240 = 0.417 %.
+        QTest::newRow("666 kbit/s preset") << quint32(0x00360001) << 4.0 / 304 << 1.0 / 240 << 1.0 / 240;
+        // 10 quanta, TSEG1 7, TSEG2 2: 2 / (2 * 128) = 0.781 %, 1 / 200 = 0.5 %.
+        QTest::newRow("800 kbit/s preset") << quint32(0x00160001) << 2.0 / 256 << 1.0 / 200 << 1.0 / 200;
+        // 8 quanta, TSEG1 5, TSEG2 2: 2 / (2 * 102) = 0.980 %, 1 / 160 = 0.625 %.
+        QTest::newRow("1000 kbit/s preset") << quint32(0x00140001) << 2.0 / 204 << 1.0 / 160 << 1.0 / 160;
+        // 8 quanta, SJW 4, TSEG1 2, TSEG2 5: TSEG1 is the smaller segment,
+        // 2 / (2 * 99) = 1.010 %; 4 / 160 = 2.5 %.
+        QTest::newRow("1000 kbit/s, short TSEG1") << quint32(0x0041C001) << 2.0 / 198 << 4.0 / 160 << 2.0 / 198;
+    }
+
+    void oscillatorTolerance()
+    {
+        QFETCH(quint32, word);
+        QFETCH(double, phaseSegments);
+        QFETCH(double, jumpWidth);
+        QFETCH(double, df);
+        QCOMPARE(bitTimingProblem(word), QString());
+        const OscillatorTolerance tolerance = BitTimingFields::of(word).oscillatorTolerance();
+        QCOMPARE(tolerance.phaseSegments, phaseSegments);
+        QCOMPARE(tolerance.jumpWidth, jumpWidth);
+        QCOMPARE(tolerance.df(), df);
+        QCOMPARE(tolerance.rateDifference(), 2 * df);
+    }
+
+    // A bus keeps in step when it runs within 2 * df of the node's rate; the
+    // bounds below are that rate times 2 * df from the table above.
+    void keepsInStepWithABus_data()
+    {
+        QTest::addColumn<quint32>("word");
+        QTest::addColumn<double>("busRate");
+        QTest::addColumn<bool>("inStep");
+        // 250000 * 2 / 320 = 1562.5 bit/s either way.
+        QTest::newRow("250k at its own rate") << quint32(0x001C0003) << 250000.0 << true;
+        QTest::newRow("250k, bus 1562 faster") << quint32(0x001C0003) << 251562.0 << true;
+        QTest::newRow("250k, bus 1563 faster") << quint32(0x001C0003) << 251563.0 << false;
+        QTest::newRow("250k, bus 1562 slower") << quint32(0x001C0003) << 248438.0 << true;
+        QTest::newRow("250k, bus 1563 slower") << quint32(0x001C0003) << 248437.0 << false;
+        QTest::newRow("250k on a 500k bus") << quint32(0x001C0003) << 500000.0 << false;
+        // 250000 * 4 / 412 = 2427.18.
+        QTest::newRow("250k SJW 2, bus 2427 faster") << quint32(0x001C4003) << 252427.0 << true;
+        QTest::newRow("250k SJW 2, bus 2428 faster") << quint32(0x001C4003) << 252428.0 << false;
+        // 400000 * 2 / 400 = 2000.
+        QTest::newRow("400k, bus 1999 faster") << quint32(0x007A0001) << 401999.0 << true;
+        QTest::newRow("400k, bus 2001 faster") << quint32(0x007A0001) << 402001.0 << false;
+        // 666666.67 * 2 / 240 = 5555.56.
+        QTest::newRow("666k, bus at 672222") << quint32(0x00360001) << 672222.0 << true;
+        QTest::newRow("666k, bus at 672223") << quint32(0x00360001) << 672223.0 << false;
+        // 1000000 * 2 / 160 = 12500.
+        QTest::newRow("1M, bus 12499 slower") << quint32(0x00140001) << 987501.0 << true;
+        QTest::newRow("1M, bus 12501 slower") << quint32(0x00140001) << 987499.0 << false;
+        // 1000000 * 4 / 198 = 20202.02.
+        QTest::newRow("1M short TSEG1, bus 20202 faster") << quint32(0x0041C001) << 1020202.0 << true;
+        QTest::newRow("1M short TSEG1, bus 20203 faster") << quint32(0x0041C001) << 1020203.0 << false;
+    }
+
+    void keepsInStepWithABus()
+    {
+        QFETCH(quint32, word);
+        QFETCH(double, busRate);
+        QFETCH(bool, inStep);
+        QCOMPARE(BitTimingFields::of(word).keepsInStepWith(busRate), inStep);
     }
 
     void recommendedSamplePoints_data()

@@ -3,10 +3,13 @@
 // descriptors on the pty slave, frames from commandFrame, bytes checked as they
 // arrive.
 
+#include "can_config.h"
 #include "command.h"
 #include "crc16.h"
+#include "device_session.h"
 #include "sim_device.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,8 +27,7 @@
 #include <time.h>
 #include <unistd.h>
 
-using SimSetup = std::function<void(SimDevice &)>;
-Q_DECLARE_METATYPE(SimSetup)
+Q_DECLARE_METATYPE(ControllerState)
 using FaultsEdit = std::function<void(SimFaults &)>;
 Q_DECLARE_METATYPE(FaultsEdit)
 // Whether one fault is on, and the number that shapes it.
@@ -34,8 +36,8 @@ Q_DECLARE_METATYPE(FaultView)
 
 namespace {
 
-const int ReplySize = 5 + 1 + RecordSize + 2;
-const int AckSize = 5;
+const int ReplySize = replyFrameSize(RecordSize);
+const int AckSize = int(WriteAck.size());
 const int QuietMs = 250; // long enough to tell a missing answer from a slow one
 
 // The program's end of the line.
@@ -188,6 +190,47 @@ quint32 u32At(const QByteArray &record, int offset)
     return qFromLittleEndian<quint32>(record.constData() + offset);
 }
 
+// The factory configuration with other words and route bytes where given.
+QByteArray configWith(const QMap<int, quint32> &words, const QMap<int, int> &routeBytes = {})
+{
+    QByteArray config = SimDevice::factoryConfigRecord();
+    for (auto it = words.cbegin(); it != words.cend(); ++it)
+        qToLittleEndian(it.value(), config.data() + 4 * (it.key() - 1));
+    for (auto it = routeBytes.cbegin(); it != routeBytes.cend(); ++it)
+        config[56 + it.key() - 1] = char(it.value());
+    return config;
+}
+
+// A channel's flag byte and error counters.
+struct Counters
+{
+    int flags = 0;
+    int rx = 0;
+    int tx = 0;
+    bool operator==(const Counters &o) const { return flags == o.flags && rx == o.rx && tx == o.tx; }
+};
+
+char *toString(const Counters &c)
+{
+    const QString text = QStringLiteral("flags %1, rx %2, tx %3").arg(c.flags, 2, 16, QLatin1Char('0')).arg(c.rx).arg(c.tx);
+    return qstrdup(qPrintable(text));
+}
+
+Counters countersOf(const SimDevice &sim, int channel)
+{
+    return {sim.channelFlags(channel), sim.rxErrorCount(channel), sim.txErrorCount(channel)};
+}
+
+Counters countersOf(const StatusRecord &status, int channel)
+{
+    const ChannelStatus c = status.channel(channel - 1);
+    return {c.flags, c.rxErrors, c.txErrors};
+}
+
+const int ES = 0x40;
+const int BS = 0x80;
+const std::chrono::milliseconds FrameTime{100}; // at 10 frames a second
+
 QList<int> loggedCodes(const SimDevice &sim)
 {
     QList<int> codes;
@@ -230,6 +273,16 @@ private:
         sim->setChannelStatus(3, 0x0D, 1, 2);
         sim->setChannelStatus(4, 0xFF, 0x24, 0x1B);
     }
+    // Buses that stand still but for advanceBuses(), at 10 frames a second.
+    void attachBuses(const QMap<int, double> &rates)
+    {
+        sim->setBusesRunInRealTime(false);
+        sim->setTraffic(10);
+        for (auto it = rates.cbegin(); it != rates.cend(); ++it)
+            QVERIFY(sim->attachBus(it.key(), it.value()));
+    }
+    void runFrames(int frames) { sim->advanceBuses(frames * FrameTime); }
+
     static QByteArray knownStatus()
     {
         QByteArray status(RecordSize, '\0');
@@ -458,7 +511,7 @@ private slots:
 
     void faultReshapesTheReply_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("beforeCrc"); // what must arrive before the two CRC bytes
         QTest::addColumn<QString>("crc");          // "msb first", "lsb first" or "wrong"
@@ -466,41 +519,41 @@ private slots:
         const QByteArray noise("\x00\xff noise\r\n\x1b", 10);
         const QByteArray config = knownConfig;
         QTest::newRow("noise before header")
-            << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply(noise); })
+            << FaultsEdit([=](SimFaults &f) { f.noise = CommandSet::all(); f.noiseBytes = noise; })
             << commandFrame(CmdGetCfg) << noise + ReplyHeader + char(0) + config << "msb first";
         QTest::newRow("wrong CRC")
-            << SimSetup([](SimDevice &s) { s.setWrongCrc(true); })
+            << FaultsEdit([](SimFaults &f) { f.wrongCrc = CommandSet::all(); })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "wrong";
         QTest::newRow("CRC least significant byte first")
-            << SimSetup([](SimDevice &s) { s.setCrcLsbFirst(true); })
+            << FaultsEdit([](SimFaults &f) { f.crcLsbFirst = CommandSet::all(); })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + config << "lsb first";
         QTest::newRow("wrong block number")
-            << SimSetup([](SimDevice &s) { s.setWrongBlock(3); })
+            << FaultsEdit([](SimFaults &f) { f.wrongBlock = CommandSet::all(); f.blockOffset = 3; })
             << commandFrame(CmdGetCfs, 5) << ReplyHeader + char(8) + block(knownImage, 5) << "msb first";
         QTest::newRow("short block")
-            << SimSetup([](SimDevice &s) { s.setShortPayload(100); })
+            << FaultsEdit([](SimFaults &f) { f.shortPayload = CommandSet::all(); f.shortLength = 100; })
             << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2).left(100) << "msb first";
         QTest::newRow("long block")
-            << SimSetup([](SimDevice &s) { s.setLongPayload(4); })
+            << FaultsEdit([](SimFaults &f) { f.longPayload = CommandSet::all(); f.extraLength = 4; })
             << commandFrame(CmdGetCfs, 2) << ReplyHeader + char(2) + block(knownImage, 2) + QByteArray(4, char(0xA5)) << "msb first";
         QTest::newRow("empty payload")
-            << SimSetup([](SimDevice &s) { s.setShortPayload(0); })
+            << FaultsEdit([](SimFaults &f) { f.shortPayload = CommandSet::all(); f.shortLength = 0; })
             << commandFrame(CmdGetSystat) << ReplyHeader + char(0) << "msb first";
         QTest::newRow("status payload for getcfg")
-            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetSystat, {CmdGetCfg}); })
+            << FaultsEdit([](SimFaults &f) { f.foreignPayload = {CmdGetCfg}; f.payloadSource = CmdGetSystat; })
             << commandFrame(CmdGetCfg) << ReplyHeader + char(0) + knownStatus() << "msb first";
         QTest::newRow("filter block for getsysinfo")
-            << SimSetup([](SimDevice &s) { s.setForeignPayload(CmdGetCfs, {CmdGetSysInfo}); })
+            << FaultsEdit([](SimFaults &f) { f.foreignPayload = {CmdGetSysInfo}; f.payloadSource = CmdGetCfs; })
             << commandFrame(CmdGetSysInfo) << ReplyHeader + char(0) + block(knownImage, 1) << "msb first";
     }
     void faultReshapesTheReply()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, beforeCrc);
         QFETCH(QString, crc);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         const QByteArray answer = exchange(frame, int(beforeCrc.size()) + 2);
         QCOMPARE(answer.left(beforeCrc.size()), beforeCrc);
@@ -523,7 +576,7 @@ private slots:
 
     void bytesFollowTheAnswer_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QByteArray>("after");
@@ -532,26 +585,26 @@ private slots:
         const QByteArray config = reply(0, knownConfig);
         const QByteArray data = filledRecord(FilterBlockSize, char(0x5A));
         QTest::newRow("doubled reply")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << config << 0;
+            << FaultsEdit([](SimFaults &f) { f.doubled = {CmdGetCfg}; }) << commandFrame(CmdGetCfg) << config << config << 0;
         QTest::newRow("doubled reply after a pause")
-            << SimSetup([](SimDevice &s) { s.setDoubledReply({CmdGetCfg}, 200); }) << commandFrame(CmdGetCfg) << config << config
+            << FaultsEdit([](SimFaults &f) { f.doubled = {CmdGetCfg}; f.doubledPauseMs = 200; }) << commandFrame(CmdGetCfg) << config << config
             << 150;
         QTest::newRow("stray acknowledgement after a reply")
-            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdGetCfg}); }) << commandFrame(CmdGetCfg) << config << WriteAck << 0;
+            << FaultsEdit([](SimFaults &f) { f.strayAck = {CmdGetCfg}; }) << commandFrame(CmdGetCfg) << config << WriteAck << 0;
         QTest::newRow("stray acknowledgement after an acknowledgement")
-            << SimSetup([](SimDevice &s) { s.setStrayAck({CmdSetCfs}, 200); }) << setcfs(data, 3) << WriteAck << WriteAck
+            << FaultsEdit([](SimFaults &f) { f.strayAck = {CmdSetCfs}; f.strayPauseMs = 200; }) << setcfs(data, 3) << WriteAck << WriteAck
             << 150;
     }
 
     void bytesFollowTheAnswer()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, after);
         QFETCH(int, minimumGapMs);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         QCOMPARE(exchange(frame, int(answer.size())).toHex(' '), answer.toHex(' '));
         QElapsedTimer clock;
@@ -563,26 +616,26 @@ private slots:
 
     void faultTouchesOnlyTheChosenCommands_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         const CommandSet getcfsOnly{CmdGetCfs};
-        QTest::newRow("silent") << SimSetup([=](SimDevice &s) { s.setSilent(true, getcfsOnly); });
-        QTest::newRow("wrong CRC") << SimSetup([=](SimDevice &s) { s.setWrongCrc(true, getcfsOnly); });
-        QTest::newRow("CRC LSB first") << SimSetup([=](SimDevice &s) { s.setCrcLsbFirst(true, getcfsOnly); });
-        QTest::newRow("noise") << SimSetup([=](SimDevice &s) { s.setNoiseBeforeReply("zz", getcfsOnly); });
-        QTest::newRow("wrong block") << SimSetup([=](SimDevice &s) { s.setWrongBlock(1, getcfsOnly); });
-        QTest::newRow("short payload") << SimSetup([=](SimDevice &s) { s.setShortPayload(5, getcfsOnly); });
-        QTest::newRow("foreign payload") << SimSetup([=](SimDevice &s) { s.setForeignPayload(CmdGetSystat, getcfsOnly); });
-        QTest::newRow("long payload") << SimSetup([=](SimDevice &s) { s.setLongPayload(5, getcfsOnly); });
-        QTest::newRow("doubled reply") << SimSetup([=](SimDevice &s) { s.setDoubledReply(getcfsOnly); });
-        QTest::newRow("stray acknowledgement") << SimSetup([=](SimDevice &s) { s.setStrayAck(getcfsOnly); });
-        QTest::newRow("endless stream") << SimSetup([=](SimDevice &s) { s.setEndlessStream(true, getcfsOnly); });
-        QTest::newRow("vanish") << SimSetup([=](SimDevice &s) { s.setVanishOn(getcfsOnly); });
+        QTest::newRow("silent") << FaultsEdit([=](SimFaults &f) { f.silent = getcfsOnly; });
+        QTest::newRow("wrong CRC") << FaultsEdit([=](SimFaults &f) { f.wrongCrc = getcfsOnly; });
+        QTest::newRow("CRC LSB first") << FaultsEdit([=](SimFaults &f) { f.crcLsbFirst = getcfsOnly; });
+        QTest::newRow("noise") << FaultsEdit([=](SimFaults &f) { f.noise = getcfsOnly; f.noiseBytes = "zz"; });
+        QTest::newRow("wrong block") << FaultsEdit([=](SimFaults &f) { f.wrongBlock = getcfsOnly; f.blockOffset = 1; });
+        QTest::newRow("short payload") << FaultsEdit([=](SimFaults &f) { f.shortPayload = getcfsOnly; f.shortLength = 5; });
+        QTest::newRow("foreign payload") << FaultsEdit([=](SimFaults &f) { f.foreignPayload = getcfsOnly; f.payloadSource = CmdGetSystat; });
+        QTest::newRow("long payload") << FaultsEdit([=](SimFaults &f) { f.longPayload = getcfsOnly; f.extraLength = 5; });
+        QTest::newRow("doubled reply") << FaultsEdit([=](SimFaults &f) { f.doubled = getcfsOnly; });
+        QTest::newRow("stray acknowledgement") << FaultsEdit([=](SimFaults &f) { f.strayAck = getcfsOnly; });
+        QTest::newRow("endless stream") << FaultsEdit([=](SimFaults &f) { f.endlessStream = getcfsOnly; });
+        QTest::newRow("vanish") << FaultsEdit([=](SimFaults &f) { f.vanish = getcfsOnly; });
     }
     void faultTouchesOnlyTheChosenCommands()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         loadKnownRecords();
-        setup(*sim);
+        sim->changeFaults(faults);
 
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, knownConfig));
         QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, knownStatus()));
@@ -597,20 +650,20 @@ private slots:
 
     void faultsClearAgain()
     {
-        sim->setSilent(true);
-        sim->setNoiseBeforeReply("zz");
-        sim->setWrongBlock(2);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.noise = CommandSet::all(); f.noiseBytes = "zz"; });
+        sim->changeFaults([](SimFaults &f) { f.wrongBlock = CommandSet::all(); f.blockOffset = 2; });
         sim->clearFaults();
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
-        sim->setSilent(true);
-        sim->setSilent(false);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet(); });
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 1), ReplySize), reply(1, filledRecord(FilterBlockSize, char(0xFF))));
     }
 
     void faultValueIsAppliedWhole()
     {
-        sim->setSilent(true);
-        sim->setWrongCrc(true);
+        sim->changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        sim->changeFaults([](SimFaults &f) { f.wrongCrc = CommandSet::all(); });
         SimFaults faults;
         faults.noise = {CmdGetCfs};
         faults.noiseBytes = "zz";
@@ -622,8 +675,8 @@ private slots:
         const QByteArray expected = "zz" + reply(6, filledRecord(FilterBlockSize, char(0xFF)));
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())).toHex(' '), expected.toHex(' '));
 
-        // A convenience changes its own fault and keeps the others.
-        sim->setAnswerLimit(1, {CmdGetCfs});
+        // A change of one fault keeps the others.
+        sim->changeFaults([](SimFaults &f) { f.answerLimit = {CmdGetCfs}; f.answersLeft = 1; });
         QCOMPARE(exchange(commandFrame(CmdGetCfs, 5), int(expected.size())), expected);
         QVERIFY(line->readFor(QuietMs).isEmpty());
         QVERIFY(!sim->faults().noise.isEmpty());
@@ -694,34 +747,34 @@ private slots:
 
     void someCommandsGoUnanswered_data()
     {
-        QTest::addColumn<SimSetup>("setup");
+        QTest::addColumn<FaultsEdit>("faults");
         QTest::addColumn<QByteArrayList>("sequence");
         QTest::addColumn<QList<bool>>("answered");
 
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 5);
         QTest::newRow("silent")
-            << SimSetup([](SimDevice &s) { s.setSilent(true); })
+            << FaultsEdit([](SimFaults &f) { f.silent = CommandSet::all(); })
             << QByteArrayList{commandFrame(CmdGetSysInfo), commandFrame(CmdGetCfg), setcfg(data), setcfs(data, 1)}
             << QList<bool>{false, false, false, false};
         QTest::newRow("answers getcfg but not getcfs 1")
-            << SimSetup([](SimDevice &s) { s.setAnswerLimit(1); })
+            << FaultsEdit([](SimFaults &f) { f.answerLimit = CommandSet::all(); f.answersLeft = 1; })
             << QByteArrayList{commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 1), commandFrame(CmdGetSystat)}
             << QList<bool>{true, false, false};
         QTest::newRow("answer limit counting getcfs only")
-            << SimSetup([](SimDevice &s) { s.setAnswerLimit(2, {CmdGetCfs}); })
+            << FaultsEdit([](SimFaults &f) { f.answerLimit = {CmdGetCfs}; f.answersLeft = 2; })
             << QByteArrayList{commandFrame(CmdGetCfs, 1), commandFrame(CmdGetCfg), commandFrame(CmdGetCfs, 2), commandFrame(CmdGetCfs, 3), commandFrame(CmdGetSystat)}
             << QList<bool>{true, true, true, false, true};
         QTest::newRow("no acknowledgement from block 3")
-            << SimSetup([](SimDevice &s) { s.setNoAckFromBlock(3); })
+            << FaultsEdit([](SimFaults &f) { f.noAckFromBlock = 3; })
             << QByteArrayList{setcfs(data, 1), setcfs(data, 2), setcfs(data, 3), setcfs(data, 16), setcfg(data), commandFrame(CmdGetCfg)}
             << QList<bool>{true, true, false, false, false, true};
     }
     void someCommandsGoUnanswered()
     {
-        QFETCH(SimSetup, setup);
+        QFETCH(FaultsEdit, faults);
         QFETCH(QByteArrayList, sequence);
         QFETCH(QList<bool>, answered);
-        setup(*sim);
+        sim->changeFaults(faults);
 
         for (int i = 0; i < sequence.size(); ++i) {
             const QByteArray &frame = sequence.at(i);
@@ -739,7 +792,7 @@ private slots:
 
     void unacknowledgedWritesAreNotStored()
     {
-        sim->setNoAckFromBlock(2);
+        sim->changeFaults([](SimFaults &f) { f.noAckFromBlock = 2; });
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 8);
         QCOMPARE(exchange(setcfs(data, 1), AckSize), WriteAck);
         line->send(setcfs(data, 2));
@@ -765,7 +818,11 @@ private slots:
     {
         QFETCH(int, pieces);
         QFETCH(int, pauseMs);
-        sim->setSplitReply(pieces, pauseMs);
+        sim->changeFaults([&](SimFaults &f) {
+            f.split = CommandSet::all();
+            f.splitPieces = pieces;
+            f.splitPauseMs = pauseMs;
+        });
         const bool isAck = QByteArray(QTest::currentDataTag()).startsWith("acknowledgement");
         const QByteArray data = SimDevice::recordWithLineBreaks(RecordSize, 2);
         const QByteArray expected = isAck ? WriteAck : reply(0, SimDevice::factoryConfigRecord());
@@ -799,7 +856,7 @@ private slots:
         QFETCH(int, minBytesPerSecond);
         QFETCH(int, maxBytesPerSecond);
         sim->setPaced(paced);
-        sim->setEndlessStream(true);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
 
         line->send(commandFrame(CmdGetCfg));
         QVERIFY(!line->read(1, 1000).isEmpty());
@@ -814,7 +871,7 @@ private slots:
         QVERIFY(!stream.contains('$'));
         QCOMPARE(loggedCodes(*sim), (QList<int>{CmdGetCfg, CmdGetSystat}));
 
-        sim->setEndlessStream(false);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet(); });
         line->readFor(300); // what was already on its way
         QCOMPARE(line->readFor(QuietMs), QByteArray());
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
@@ -829,7 +886,7 @@ private slots:
         QCOMPARE(sim->portPath(), link);
         QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
         openLine(link);
-        sim->setVanishOn({CmdGetCfs});
+        sim->changeFaults([](SimFaults &f) { f.vanish = {CmdGetCfs}; });
 
         QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
         line->send(commandFrame(CmdGetCfs, 1));
@@ -874,6 +931,49 @@ private slots:
         QVERIFY(!sim->start(plainFile));
         QVERIFY(!sim->errorString().isEmpty());
         QVERIFY(QFileInfo(plainFile).isFile());
+    }
+
+    // The link is made under a name of its own: what the user keeps beside
+    // it, under any name, survives.
+    void linkLeavesItsNeighboursAlone_data()
+    {
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<bool>("staleLink");
+        QTest::newRow("file X.new") << false << false;
+        QTest::newRow("directory X.new") << true << false;
+        QTest::newRow("file X.new beside a stale link X") << false << true;
+    }
+    void linkLeavesItsNeighboursAlone()
+    {
+        QFETCH(bool, directory);
+        QFETCH(bool, staleLink);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("bridge"));
+        const QString neighbour = link + QStringLiteral(".new");
+        const QString kept = directory ? neighbour + QStringLiteral("/notes.txt") : neighbour;
+        if (directory)
+            QVERIFY(QDir().mkdir(neighbour));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own bytes\n");
+        file.close();
+        if (staleLink)
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent"), link));
+
+        QVERIFY2(sim->start(link), qPrintable(sim->errorString()));
+        QCOMPARE(QFile::symLinkTarget(link), sim->slavePath());
+        openLine(link);
+        QCOMPARE(exchange(commandFrame(CmdGetCfg), ReplySize), reply(0, SimDevice::factoryConfigRecord()));
+
+        QCOMPARE(QFileInfo(neighbour).isDir(), directory);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's own bytes\n"));
+        const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(dir.path()).entryList(everything, QDir::Name), (QStringList{"bridge", "bridge.new"}));
+
+        sim->stop();
+        QCOMPARE(QDir(dir.path()).entryList(everything, QDir::Name), QStringList{"bridge.new"});
     }
 
     void pacedExchangeTakesLineTime_data()
@@ -986,7 +1086,7 @@ private slots:
     {
         QFETCH(bool, fillTheLine);
         if (fillTheLine) {
-            sim->setEndlessStream(true);
+            sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
             line->send(commandFrame(CmdGetCfg));
             // The pty buffers tens of kilobytes: wait until the stream stalls.
             qint64 sent = -1;
@@ -1008,7 +1108,7 @@ private slots:
 
     void stopsPromptlyWhileStreamingIntoAFullLine()
     {
-        sim->setEndlessStream(true);
+        sim->changeFaults([](SimFaults &f) { f.endlessStream = CommandSet::all(); });
         line->send(commandFrame(CmdGetCfg));
         QThread::msleep(300); // nobody reads: the line fills up
         QElapsedTimer clock;
@@ -1016,6 +1116,333 @@ private slots:
         sim->stop();
         QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!sim->isRunning());
+    }
+
+    // A controller out of step with its bus takes every frame as a receive
+    // error: 100 frames in 10 s. The rates are just inside and just outside
+    // what each word's tolerance allows (worked in tst_bit_timing).
+    void controllerKeepsInStepWithinItsTolerance_data()
+    {
+        QTest::addColumn<quint32>("word");
+        QTest::addColumn<double>("busRate");
+        QTest::addColumn<bool>("inStep");
+        QTest::newRow("250k preset on its own rate") << quint32(0x001C0003) << 250000.0 << true;
+        QTest::newRow("250k preset, bus 1562 bit/s faster") << quint32(0x001C0003) << 251562.0 << true;
+        QTest::newRow("250k preset, bus 1563 bit/s faster") << quint32(0x001C0003) << 251563.0 << false;
+        QTest::newRow("250k preset, bus 1563 bit/s slower") << quint32(0x001C0003) << 248437.0 << false;
+        QTest::newRow("250k preset on a 500k bus") << quint32(0x001C0003) << 500000.0 << false;
+        QTest::newRow("250k SJW 2, bus 2427 bit/s faster") << quint32(0x001C4003) << 252427.0 << true;
+        QTest::newRow("250k SJW 2, bus 2428 bit/s faster") << quint32(0x001C4003) << 252428.0 << false;
+        QTest::newRow("400k preset, bus 1999 bit/s slower") << quint32(0x007A0001) << 398001.0 << true;
+        QTest::newRow("400k preset, bus 2001 bit/s slower") << quint32(0x007A0001) << 397999.0 << false;
+        QTest::newRow("1M preset, bus 12499 bit/s faster") << quint32(0x00140001) << 1012499.0 << true;
+        QTest::newRow("1M preset, bus 12501 bit/s faster") << quint32(0x00140001) << 1012501.0 << false;
+    }
+    void controllerKeepsInStepWithinItsTolerance()
+    {
+        QFETCH(quint32, word);
+        QFETCH(double, busRate);
+        QFETCH(bool, inStep);
+        sim->setConfigRecord(configWith({{2, word}}));
+        attachBuses({{2, busRate}});
+
+        runFrames(100);
+
+        QCOMPARE(countersOf(*sim, 2), inStep ? Counters{} : (Counters{ES, 100, 0}));
+        for (int channel : {1, 3, 4})
+            QCOMPARE(countersOf(*sim, channel), Counters{}); // no bus: an idle controller
+    }
+
+    // CH1 is out of step with its bus. Alone it counts receive errors; with
+    // CH2's frames routed onto its bus it also counts 8 per forwarded frame.
+    // Each frame moment CH1's frame comes first, then CH2's.
+    void countersClimbThroughTheLimits_data()
+    {
+        QTest::addColumn<bool>("forwarded");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("rx");
+        QTest::addColumn<int>("tx");
+        QTest::addColumn<ControllerState>("state");
+        const auto active = ControllerState::ErrorActive;
+        const auto passive = ControllerState::ErrorPassive;
+        const auto busOff = ControllerState::BusOff;
+        QTest::newRow("95 receive errors") << false << 95 << 0 << 95 << 0 << active;
+        QTest::newRow("96 receive errors: warning") << false << 96 << ES << 96 << 0 << active;
+        QTest::newRow("127 receive errors") << false << 127 << ES << 127 << 0 << active;
+        QTest::newRow("128 receive errors: error-passive") << false << 128 << ES << 128 << 0 << passive;
+        QTest::newRow("receive errors never make it bus-off") << false << 1000 << ES << 255 << 0 << passive;
+        QTest::newRow("11 forwarded") << true << 11 << 0 << 11 << 88 << active;
+        QTest::newRow("12 forwarded: warning") << true << 12 << ES << 12 << 96 << active;
+        QTest::newRow("15 forwarded") << true << 15 << ES << 15 << 120 << active;
+        QTest::newRow("16 forwarded: error-passive") << true << 16 << ES << 16 << 128 << passive;
+        QTest::newRow("31 forwarded") << true << 31 << ES << 31 << 248 << passive;
+        QTest::newRow("32 forwarded: bus-off") << true << 32 << (ES | BS) << 32 << 255 << busOff;
+        QTest::newRow("bus-off takes no further part") << true << 1000 << (ES | BS) << 32 << 255 << busOff;
+    }
+    void countersClimbThroughTheLimits()
+    {
+        QFETCH(bool, forwarded);
+        QFETCH(int, frames);
+        QFETCH(int, flags);
+        QFETCH(int, rx);
+        QFETCH(int, tx);
+        QFETCH(ControllerState, state);
+        QMap<int, double> buses{{1, 500000.0}};
+        if (forwarded)
+            buses.insert(2, 250000.0);
+        attachBuses(buses);
+
+        runFrames(frames);
+
+        QCOMPARE(countersOf(*sim, 1), (Counters{flags, rx, tx}));
+        QCOMPARE(sim->controllerState(1), state);
+        QCOMPARE(countersOf(*sim, 2), Counters{}); // in step: its frames go through
+    }
+
+    // CH1 out of step (bus at 500k), CH2 in step; route byte n holds the
+    // channels that frames received on CHn go out on.
+    void forwardedFramesFollowTheRoutes_data()
+    {
+        QTest::addColumn<int>("routesOfCh1");
+        QTest::addColumn<int>("routesOfCh2");
+        QTest::addColumn<int>("txOfCh1");
+        QTest::newRow("CH2 to every channel") << 0x0E << 0x0D << 80;
+        QTest::newRow("CH2 to CH1 only") << 0x00 << 0x01 << 80;
+        QTest::newRow("CH2 to CH3 and CH4, which have no bus") << 0x0E << 0x0C << 0;
+        QTest::newRow("no routes") << 0x00 << 0x00 << 0;
+        // CH1 receives nothing well, so it has nothing to forward to CH2.
+        QTest::newRow("CH1 to CH2 only") << 0x02 << 0x00 << 0;
+    }
+    void forwardedFramesFollowTheRoutes()
+    {
+        QFETCH(int, routesOfCh1);
+        QFETCH(int, routesOfCh2);
+        QFETCH(int, txOfCh1);
+        sim->setConfigRecord(configWith({}, {{1, routesOfCh1}, {2, routesOfCh2}}));
+        attachBuses({{1, 500000.0}, {2, 250000.0}});
+
+        runFrames(10);
+
+        QCOMPARE(countersOf(*sim, 1), (Counters{0, 10, txOfCh1}));
+        for (int channel : {2, 3, 4})
+            QCOMPARE(countersOf(*sim, channel), Counters{});
+    }
+
+    // Counters set by hand on a channel with a bus are where the bus carries
+    // on from; flags other than ES and BS stay as they were set. Both
+    // channels are in step and CH2's frames go out on CH1.
+    void successesBringCountersDown_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("flagsSet");
+        QTest::addColumn<int>("rxSet");
+        QTest::addColumn<int>("txSet");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("rx");
+        QTest::addColumn<int>("tx");
+        QTest::newRow("one each per frame") << 10 << 0 << 50 << 50 << 0 << 40 << 40;
+        QTest::newRow("never below 0") << 10 << 0 << 3 << 5 << 0 << 0 << 0;
+        QTest::newRow("receive counter above 127 goes back to 127") << 1 << ES << 200 << 0 << ES << 127 << 0;
+        QTest::newRow("then one each") << 10 << ES << 200 << 0 << ES << 118 << 0;
+        QTest::newRow("warning ends below 96, other flags stay") << 10 << (ES | 0x25) << 100 << 0 << 0x25 << 90 << 0;
+        QTest::newRow("warning set by the counters") << 1 << 0x01 << 0 << 120 << (ES | 0x01) << 0 << 119;
+        QTest::newRow("bus-off set by hand: no further part") << 10 << BS << 7 << 200 << BS << 7 << 200;
+    }
+    void successesBringCountersDown()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, flagsSet);
+        QFETCH(int, rxSet);
+        QFETCH(int, txSet);
+        QFETCH(int, flags);
+        QFETCH(int, rx);
+        QFETCH(int, tx);
+        attachBuses({{1, 250000.0}, {2, 250000.0}});
+        sim->setChannelStatus(1, quint8(flagsSet), quint8(rxSet), quint8(txSet));
+
+        runFrames(frames);
+
+        QCOMPARE(countersOf(*sim, 1), (Counters{flags, rx, tx}));
+    }
+
+    void busNeedsAChannelAndARate_data()
+    {
+        QTest::addColumn<quint32>("productType");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<bool>("attached");
+        QTest::newRow("CH4 of four") << quint32(ProductFourChannel) << 4 << 250000.0 << true;
+        QTest::newRow("CH2 of two") << quint32(ProductTwoChannel) << 2 << 250000.0 << true;
+        QTest::newRow("CH3 of two") << quint32(ProductTwoChannel) << 3 << 250000.0 << false;
+        QTest::newRow("CH4 of a type nobody knows") << quint32(0x0109) << 4 << 250000.0 << true;
+        QTest::newRow("CH0") << quint32(ProductFourChannel) << 0 << 250000.0 << false;
+        QTest::newRow("CH5") << quint32(ProductFourChannel) << 5 << 250000.0 << false;
+        QTest::newRow("rate 0") << quint32(ProductFourChannel) << 1 << 0.0 << false;
+        QTest::newRow("negative rate") << quint32(ProductFourChannel) << 1 << -250000.0 << false;
+        QTest::newRow("rate NaN") << quint32(ProductFourChannel) << 1 << qQNaN() << false;
+        QTest::newRow("rate infinite") << quint32(ProductFourChannel) << 1 << qInf() << false;
+    }
+    void busNeedsAChannelAndARate()
+    {
+        QFETCH(quint32, productType);
+        QFETCH(int, channel);
+        QFETCH(double, rate);
+        QFETCH(bool, attached);
+        sim->setProductType(productType);
+        sim->setConfigRecord(configWith({{1, 0x001C0001}, {2, 0x001C0001}, {3, 0x001C0001}, {4, 0x001C0001}}));
+        sim->setBusesRunInRealTime(false);
+
+        // 500k words on a 250k bus: an attached bus counts errors.
+        QCOMPARE(sim->attachBus(channel, rate), attached);
+        runFrames(10);
+        QCOMPARE(sim->statusRecord().count('\0') == RecordSize, !attached);
+    }
+
+    // A configuration write restarts the controllers, of every channel,
+    // unless the device keeps its counters; the buses carry on either way.
+    // CH1 is out of step until a write gives it the 500k word.
+    void writeRestartsTheControllers_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<quint32>("word");
+        QTest::addColumn<int>("rxAfterWrite");
+        QTest::addColumn<int>("txAfterWrite");
+        QTest::addColumn<int>("rxNextFrame");
+        QTest::addColumn<int>("txNextFrame");
+        QTest::newRow("restarted, still out of step") << false << quint32(0x001C0003) << 0 << 0 << 1 << 8;
+        QTest::newRow("kept, still out of step") << true << quint32(0x001C0003) << 20 << 160 << 21 << 168;
+        QTest::newRow("restarted, in step") << false << quint32(0x001C0001) << 0 << 0 << 0 << 0;
+        QTest::newRow("kept, in step") << true << quint32(0x001C0001) << 20 << 160 << 19 << 159;
+    }
+    void writeRestartsTheControllers()
+    {
+        QFETCH(bool, keep);
+        QFETCH(quint32, word);
+        QFETCH(int, rxAfterWrite);
+        QFETCH(int, txAfterWrite);
+        QFETCH(int, rxNextFrame);
+        QFETCH(int, txNextFrame);
+        sim->setKeepsCountersOnWrite(keep);
+        attachBuses({{1, 500000.0}, {2, 250000.0}});
+        sim->setChannelStatus(4, 0x81, 3, 9); // set by hand, no bus
+        runFrames(20);
+        QCOMPARE(countersOf(*sim, 1), (Counters{ES, 20, 160}));
+
+        QCOMPARE(exchange(setcfg(configWith({{1, word}})), AckSize), WriteAck);
+
+        const auto flagsFor = [](int rx, int tx) { return rx >= 96 || tx >= 96 ? ES : 0; };
+        QByteArray expected(RecordSize, '\0');
+        expected.replace(12, 4, bytes({flagsFor(rxAfterWrite, txAfterWrite), 0, rxAfterWrite, txAfterWrite}));
+        if (keep)
+            expected.replace(108, 4, bytes({0x81, 0, 3, 9}));
+        QCOMPARE(exchange(commandFrame(CmdGetSystat), ReplySize), reply(0, expected));
+
+        runFrames(1);
+        QCOMPARE(countersOf(*sim, 1), (Counters{flagsFor(rxNextFrame, txNextFrame), rxNextFrame, txNextFrame}));
+        QCOMPARE(countersOf(*sim, 2), Counters{});
+    }
+
+    // Other writes leave the controllers alone: a block, and a record that
+    // is not stored.
+    void onlyAStoredConfigurationRestarts()
+    {
+        sim->setChannelStatus(1, ES, 100, 100);
+        QCOMPARE(exchange(setcfs(filledRecord(FilterBlockSize, 0), 1), AckSize), WriteAck);
+        line->send(withBadCrc(setcfg(SimDevice::factoryConfigRecord())));
+        QVERIFY(sim->waitForCommands(2, 1000));
+        QCOMPARE(line->readFor(QuietMs), QByteArray());
+        QCOMPARE(countersOf(*sim, 1), (Counters{ES, 100, 100}));
+    }
+
+    // zelvan-sim with buses, read through the program's own serial stack:
+    // the counters climb in real time, CH1 goes bus-off, and a write that
+    // gives CH1 the bus's rate restarts it unless the device keeps counters.
+    void programBusesSeenThroughTheSerialStack_data()
+    {
+        QTest::addColumn<QStringList>("extraOptions");
+        QTest::addColumn<int>("flagsAfterWrite");
+        QTest::addColumn<int>("rxAfterWrite");
+        QTest::addColumn<int>("txAfterWrite");
+        QTest::newRow("restarted by the write") << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("--keep-counters") << QStringList{QStringLiteral("--keep-counters")} << (ES | BS) << 32 << 255;
+    }
+    void programBusesSeenThroughTheSerialStack()
+    {
+        QFETCH(QStringList, extraOptions);
+        QFETCH(int, flagsAfterWrite);
+        QFETCH(int, rxAfterWrite);
+        QFETCH(int, txAfterWrite);
+        line.reset();
+        QProcess program;
+        // At 1000 frames a second CH1 is bus-off after 32 ms.
+        const QStringList options{"--bus", "CH1=500000", "--bus", "ch2=250000", "--traffic", "1000"};
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), options + extraOptions);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 10000);
+        const QString port = QString::fromLocal8Bit(program.readLine().trimmed());
+
+        DeviceSession session;
+        QVERIFY(session.openLink(port));
+        QVERIFY(session.exchange(CmdGetSystat));
+        for (int i = 0; i < 100 && !(session.status().channel(0).flags & BS); ++i) {
+            QThread::msleep(20);
+            QVERIFY(session.exchange(CmdGetSystat));
+        }
+        QCOMPARE(countersOf(session.status(), 1), (Counters{ES | BS, 32, 255}));
+        for (int channel : {2, 3, 4})
+            QCOMPARE(countersOf(session.status(), channel), Counters{});
+
+        QVERIFY(session.exchange(CmdGetCfg));
+        CanConfig config = session.configuration();
+        config.set_bit_timing(0, 0x001C0001);
+        QVERIFY(session.exchange(CmdSetCfg, 0, config.toByteArray()));
+        QThread::msleep(50); // 50 frames on each bus
+        QVERIFY(session.exchange(CmdGetSystat));
+        QCOMPARE(countersOf(session.status(), 1), (Counters{flagsAfterWrite, rxAfterWrite, txAfterWrite}));
+        QCOMPARE(countersOf(session.status(), 2), Counters{});
+
+        session.closeLink();
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+    }
+
+    void programRefusesWrongBusOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        const QString busForm = QStringLiteral("--bus must look like CH1=500000");
+        QTest::newRow("no rate") << QStringList{"--bus", "CH1"} << busForm;
+        QTest::newRow("empty") << QStringList{"--bus", ""} << busForm;
+        QTest::newRow("rate 0") << QStringList{"--bus", "CH1=0"} << busForm;
+        QTest::newRow("negative rate") << QStringList{"--bus", "CH1=-250000"} << busForm;
+        QTest::newRow("rate nan") << QStringList{"--bus", "CH1=nan"} << busForm;
+        QTest::newRow("rate inf") << QStringList{"--bus", "CH1=inf"} << busForm;
+        QTest::newRow("rate in words") << QStringList{"--bus", "CH1=fast"} << busForm;
+        QTest::newRow("no channel") << QStringList{"--bus", "500000"} << busForm;
+        QTest::newRow("CH0") << QStringList{"--bus", "CH0=250000"}
+                             << QStringLiteral("--bus CH0: product type 0x0107 has channels CH1 to CH4");
+        QTest::newRow("CH3 of two") << QStringList{"--model", "0x0108", "--bus", "CH3=250000"}
+                                    << QStringLiteral("--bus CH3: product type 0x0108 has channels CH1 to CH2");
+        QTest::newRow("a channel twice") << QStringList{"--bus", "CH2=250000", "--bus", "ch2=500000"}
+                                         << QStringLiteral("--bus CH2 is given twice");
+        const QString trafficRange = QStringLiteral("--traffic must be a number of frames a second, 0 to 20000");
+        QTest::newRow("traffic -1") << QStringList{"--traffic", "-1"} << trafficRange;
+        QTest::newRow("traffic 20001") << QStringList{"--traffic", "20001"} << trafficRange;
+        QTest::newRow("traffic empty") << QStringList{"--traffic", ""} << trafficRange;
+    }
+    void programRefusesWrongBusOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QProcess program;
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), options);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("zelvan-sim: ") + message), qPrintable(err));
     }
 
     void programRemovesItsLinkOnStopSignals_data()
@@ -1044,6 +1471,38 @@ private slots:
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void programHelpNamesEachDefault_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("--model") << QStringLiteral("--model") << QStringLiteral("0x0107");
+        QTest::newRow("--firmware") << QStringLiteral("--firmware") << QStringLiteral("1.0.0");
+        QTest::newRow("--component") << QStringLiteral("--component") << QStringLiteral("0");
+        QTest::newRow("--serial") << QStringLiteral("--serial") << QStringLiteral("0");
+        QTest::newRow("--bus") << QStringLiteral("--bus") << QStringLiteral("no bus");
+        QTest::newRow("--traffic") << QStringLiteral("--traffic") << QStringLiteral("10");
+        QTest::newRow("--keep-counters") << QStringLiteral("--keep-counters")
+                                         << QStringLiteral("a write restarts the controllers");
+    }
+    void programHelpNamesEachDefault()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QProcess program;
+        program.start(QStringLiteral(ZELVAN_SIM_PATH), {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(10000));
+        const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
+
+        // The option's entry runs from its line to the next line that starts an option.
+        const qsizetype start = help.indexOf(QStringLiteral("\n  ") + option + QLatin1Char(' '));
+        QVERIFY2(start >= 0, qPrintable(help));
+        qsizetype end = help.indexOf(QStringLiteral("\n  -"), start + 1);
+        if (end < 0)
+            end = help.size();
+        const QString entry = help.mid(start, end - start).simplified();
+        QVERIFY2(entry.endsWith(QStringLiteral("(default: %1)").arg(value)), qPrintable(entry));
     }
 
     void programHelp_data()

@@ -676,33 +676,40 @@ RandomUser::Done RandomUser::setFault(const UseStep &s)
         && (commands.contains(CmdSetCfs) || commands.contains(CmdSetCfg)))
         m_lateAcks = true;
     if (kind == QLatin1String("silent"))
-        sim().setSilent(true, commands);
+        sim().changeFaults([&](SimFaults &f) { f.silent = commands; });
     else if (kind == QLatin1String("noise"))
-        sim().setNoiseBeforeReply(QByteArray("$Or\r\n\x1b$OK\r", 11), commands);
+        sim().changeFaults([&](SimFaults &f) {
+            f.noise = commands;
+            f.noiseBytes = QByteArray("$Or\r\n\x1b$OK\r", 11);
+        });
     else if (kind == QLatin1String("crc"))
-        sim().setWrongCrc(true, commands);
+        sim().changeFaults([&](SimFaults &f) { f.wrongCrc = commands; });
     else if (kind == QLatin1String("stream"))
-        sim().setEndlessStream(true, commands);
+        sim().changeFaults([&](SimFaults &f) { f.endlessStream = commands; });
     else if (kind == QLatin1String("short"))
-        sim().setShortPayload(s.number(1), commands);
+        sim().changeFaults([&](SimFaults &f) { f.shortPayload = commands; f.shortLength = s.number(1); });
     else if (kind == QLatin1String("long"))
-        sim().setLongPayload(s.number(1), commands);
+        sim().changeFaults([&](SimFaults &f) { f.longPayload = commands; f.extraLength = s.number(1); });
     else if (kind == QLatin1String("doubled"))
-        sim().setDoubledReply(commands, s.number(1));
+        sim().changeFaults([&](SimFaults &f) { f.doubled = commands; f.doubledPauseMs = s.number(1); });
     else if (kind == QLatin1String("stray"))
-        sim().setStrayAck(commands, s.number(1));
+        sim().changeFaults([&](SimFaults &f) { f.strayAck = commands; f.strayPauseMs = s.number(1); });
     else if (kind == QLatin1String("slow"))
         sim().setPaced(true);
     else if (kind == QLatin1String("hangup") && s.arg(1) == QLatin1String("now"))
         sim().vanishNow();
     else if (kind == QLatin1String("hangup"))
-        sim().setVanishOn(commands);
+        sim().changeFaults([&](SimFaults &f) { f.vanish = commands; });
     else if (kind == QLatin1String("limit"))
-        sim().setAnswerLimit(s.number(1), commands);
+        sim().changeFaults([&](SimFaults &f) { f.answerLimit = commands; f.answersLeft = s.number(1); });
     else if (kind == QLatin1String("split"))
-        sim().setSplitReply(std::min(s.number(1), MaxPieces), std::min(s.number(2), MaxPauseMs), commands);
+        sim().changeFaults([&](SimFaults &f) {
+            f.split = commands;
+            f.splitPieces = std::min(s.number(1), MaxPieces);
+            f.splitPauseMs = std::min(s.number(2), MaxPauseMs);
+        });
     else if (kind == QLatin1String("noack"))
-        sim().setNoAckFromBlock(s.number(1));
+        sim().changeFaults([&](SimFaults &f) { f.noAckFromBlock = s.number(1); });
     return Done::Ran;
 }
 

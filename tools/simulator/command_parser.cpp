@@ -4,13 +4,6 @@
 
 #include <cstring>
 
-namespace {
-
-const char Esc = 0x1B;
-const int EndSize = 2; // CR LF
-
-}
-
 bool CommandFrame::crcMatches() const
 {
     return crc16(reinterpret_cast<const uchar *>(data.constData()), size_t(data.size())) == crc;
@@ -25,14 +18,14 @@ void CommandParser::feed(const QByteArray &bytes, SimClock::time_point readAt)
 std::optional<CommandFrame> CommandParser::next()
 {
     for (;;) {
-        const int esc = int(m_buffer.indexOf(Esc));
+        const int esc = int(m_buffer.indexOf(FrameStart));
         if (esc < 0) {
             drop(int(m_buffer.size()));
             return std::nullopt;
         }
         drop(esc);
 
-        const QByteArray afterEsc = m_buffer.mid(1);
+        const QByteArray afterEsc = m_buffer.mid(sizeof FrameStart);
         // No keyword is a prefix of another, so the first full match is the only one.
         const CommandInfo *matched = nullptr;
         bool mayStillMatch = false;
@@ -54,7 +47,7 @@ std::optional<CommandFrame> CommandParser::next()
         const int length = frameLength(*matched);
         if (m_buffer.size() < length)
             return std::nullopt;
-        if (m_buffer.mid(length - EndSize, EndSize) != "\r\n") {
+        if (m_buffer.mid(length - FrameEndSize, FrameEndSize) != FrameEnd) {
             drop(1);
             continue;
         }
@@ -63,7 +56,7 @@ std::optional<CommandFrame> CommandParser::next()
         frame.code = matched->code;
         frame.length = length;
         frame.firstByteAt = m_readAt.front();
-        int pos = 1 + int(std::strlen(matched->keyword));
+        int pos = int(sizeof FrameStart) + int(std::strlen(matched->keyword));
         if (matched->hasBlock)
             frame.block = quint8(m_buffer.at(pos++));
         if (matched->hasPayload) {

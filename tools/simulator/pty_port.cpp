@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Fresh names to try before giving up, should each one be taken.
+const int MaxLinkAttempts = 100;
 
 QString systemError(const char *what)
 {
@@ -93,7 +97,10 @@ bool PtyPort::openSlave(QString *error)
 }
 
 // Points the link at the slave, replacing an older symlink in one step.
-// Anything other than a symlink at that path is left alone.
+// Anything other than a symlink at that path is left alone. The new link is
+// made under a fresh name beside it and renamed over the path: symlink()
+// never replaces what it finds, so no file of anyone else's can be lost to
+// the temporary name.
 bool PtyPort::createLink(QString *error)
 {
     const QFileInfo existing(m_linkPath);
@@ -102,11 +109,20 @@ bool PtyPort::createLink(QString *error)
         return false;
     }
     const QByteArray link = QFile::encodeName(m_linkPath);
-    const QByteArray temporary = link + ".new";
-    ::unlink(temporary.constData());
-    if (::symlink(QFile::encodeName(m_slavePath).constData(), temporary.constData()) != 0) {
-        *error = systemError("symlink");
-        return false;
+    const QByteArray target = QFile::encodeName(m_slavePath);
+    const QString directory = existing.absolutePath();
+    const QString hiddenName = QLatin1Char('.') + existing.fileName() + QLatin1Char('.');
+    QByteArray temporary;
+    for (int attempt = 0;; ++attempt) {
+        const quint32 suffix = QRandomGenerator::global()->generate();
+        temporary = QFile::encodeName(directory + QLatin1Char('/') + hiddenName
+                                      + QString::number(suffix, 16).rightJustified(8, QLatin1Char('0')));
+        if (::symlink(target.constData(), temporary.constData()) == 0)
+            break;
+        if (errno != EEXIST || attempt == MaxLinkAttempts) {
+            *error = systemError("symlink");
+            return false;
+        }
     }
     if (::rename(temporary.constData(), link.constData()) != 0) {
         *error = systemError("rename symlink");

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 const int PacedStreamChunk = 64;
 const int UnpacedStreamChunk = 1024;
 const std::chrono::milliseconds UnpacedStreamPause = 10ms;
+// However busy the buses, the device thread moves them on at most this often.
+const std::chrono::milliseconds BusStep = 10ms;
 
 bool isChannel(int channel)
 {
@@ -135,6 +137,7 @@ bool SimDevice::openAndRun()
         m_running = true;
         m_vanished = false;
         masterFd = m_pty.masterFd();
+        m_busClock = SimClock::now();
     }
     m_parser.clear();
     m_pending.clear();
@@ -150,14 +153,19 @@ void SimDevice::stopThread()
     if (!m_thread.joinable())
         return;
     m_stopRequested = true;
-    const char wake = 1;
-    if (::write(m_wakePipe[1], &wake, 1) < 0 && errno != EAGAIN)
-        qWarning("SimDevice: cannot wake the device thread");
+    wakeThread();
     m_thread.join();
     m_stopRequested = false;
     char drain[16];
     while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
     }
+}
+
+void SimDevice::wakeThread()
+{
+    const char wake = 1;
+    if (::write(m_wakePipe[1], &wake, 1) < 0 && errno != EAGAIN)
+        qWarning("SimDevice: cannot wake the device thread");
 }
 
 void SimDevice::closePtyLocked()
@@ -172,6 +180,7 @@ void SimDevice::run(int masterFd)
 {
     while (!m_stopRequested) {
         const SimClock::time_point now = SimClock::now();
+        runBusesUntil(now);
         m_output.setPaced(isPaced());
         if (!handleDueFrames(now))
             return; // vanished
@@ -184,6 +193,8 @@ void SimDevice::run(int masterFd)
             deadline = m_pending.front().dueAt;
         if (const auto writeAt = m_output.nextWriteAt(); writeAt && !m_writeBlocked)
             deadline = deadline ? std::min(*deadline, *writeAt) : *writeAt;
+        if (const auto busAt = nextBusFrameAt())
+            deadline = deadline ? std::min(*deadline, *busAt) : *busAt;
         timespec wait{};
         if (deadline)
             wait = toTimespec(*deadline - SimClock::now());
@@ -194,6 +205,12 @@ void SimDevice::run(int masterFd)
         };
         if (ppoll(fds, 2, deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
             break;
+        if (fds[0].revents & POLLIN) {
+            // A change of the buses: go round once more to see it.
+            char drain[16];
+            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        }
         if (fds[1].revents & POLLOUT)
             m_writeBlocked = false;
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !readInput(masterFd, SimClock::now()))
@@ -266,6 +283,38 @@ bool SimDevice::handleDueFrames(SimClock::time_point now)
         }
     }
     return true;
+}
+
+void SimDevice::runBusesUntil(SimClock::time_point now)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    catchUpBusesLocked(now);
+}
+
+// Runs the buses up to `now` in real time, so that a change of them applies
+// from now on.
+void SimDevice::catchUpBusesLocked(SimClock::time_point now)
+{
+    if (m_busesRunInRealTime && m_running)
+        advanceBusesLocked(now - m_busClock);
+    m_busClock = now;
+}
+
+std::optional<SimClock::time_point> SimDevice::nextBusFrameAt() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_busesRunInRealTime)
+        return std::nullopt;
+    const auto untilFrame = m_buses.untilNextFrame();
+    if (!untilFrame)
+        return std::nullopt;
+    return m_busClock + std::max<std::chrono::nanoseconds>(*untilFrame, BusStep);
+}
+
+void SimDevice::advanceBusesLocked(std::chrono::nanoseconds elapsed)
+{
+    const int channels = channelCount(m_records.identity.productType);
+    m_buses.advance(elapsed, m_records.config, m_records.status, channels > 0 ? channels : MaxChannels);
 }
 
 // Keeps the endless stream going while its fault is set. The bytes never
@@ -426,6 +475,12 @@ quint8 SimDevice::txErrorCount(int channel) const
     return quint8(m_records.status.at(statusEntryOffset(channel) + StatusTxErrorsOffset));
 }
 
+ControllerState SimDevice::controllerState(int channel) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SimBuses::stateOf(m_records.status, channel);
+}
+
 QByteArray SimDevice::factoryConfigRecord()
 {
     return ::factoryConfigRecord();
@@ -434,6 +489,62 @@ QByteArray SimDevice::factoryConfigRecord()
 QByteArray SimDevice::recordWithLineBreaks(int size, quint8 seed)
 {
     return ::recordWithLineBreaks(size, seed);
+}
+
+// ---- buses -------------------------------------------------------------------
+
+bool SimDevice::attachBus(int channel, double bitRate)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int channels = channelCount(m_records.identity.productType);
+        if (channel > (channels > 0 ? channels : MaxChannels))
+            return false;
+        // The time that passed before is not run through the new bus.
+        catchUpBusesLocked(SimClock::now());
+        if (!m_buses.attach(channel, bitRate))
+            return false;
+    }
+    wakeThread();
+    return true;
+}
+
+void SimDevice::setTraffic(int framesPerSecond)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        catchUpBusesLocked(SimClock::now());
+        m_buses.setTraffic(framesPerSecond);
+    }
+    wakeThread();
+}
+
+int SimDevice::traffic() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_buses.traffic();
+}
+
+void SimDevice::setKeepsCountersOnWrite(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.keepsCountersOnWrite = keep;
+}
+
+void SimDevice::setBusesRunInRealTime(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        catchUpBusesLocked(SimClock::now());
+        m_busesRunInRealTime = on;
+    }
+    wakeThread();
+}
+
+void SimDevice::advanceBuses(std::chrono::nanoseconds elapsed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    advanceBusesLocked(elapsed);
 }
 
 void SimDevice::setPaced(bool paced)
@@ -519,109 +630,6 @@ void SimDevice::changeFaults(const std::function<void(SimFaults &)> &change)
     std::lock_guard<std::mutex> lock(m_mutex);
     change(m_faults);
     m_faults = m_faults.withinLimits();
-}
-
-void SimDevice::setSilent(bool on, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) { f.silent = on ? only : CommandSet(); });
-}
-
-void SimDevice::setWrongCrc(bool on, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) { f.wrongCrc = on ? only : CommandSet(); });
-}
-
-void SimDevice::setCrcLsbFirst(bool on, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) { f.crcLsbFirst = on ? only : CommandSet(); });
-}
-
-void SimDevice::setNoiseBeforeReply(const QByteArray &noise, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.noise = only;
-        f.noiseBytes = noise;
-    });
-}
-
-void SimDevice::setSplitReply(int pieces, int pauseMs, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.split = only;
-        f.splitPieces = pieces;
-        f.splitPauseMs = pauseMs;
-    });
-}
-
-void SimDevice::setNoAckFromBlock(int block)
-{
-    changeFaults([&](SimFaults &f) { f.noAckFromBlock = block; });
-}
-
-void SimDevice::setEndlessStream(bool on, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) { f.endlessStream = on ? only : CommandSet(); });
-}
-
-void SimDevice::setVanishOn(CommandSet which)
-{
-    changeFaults([&](SimFaults &f) { f.vanish = which; });
-}
-
-void SimDevice::setWrongBlock(int offset, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.wrongBlock = only;
-        f.blockOffset = offset;
-    });
-}
-
-void SimDevice::setShortPayload(int length, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.shortPayload = only;
-        f.shortLength = length;
-    });
-}
-
-void SimDevice::setLongPayload(int extra, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.longPayload = only;
-        f.extraLength = extra;
-    });
-}
-
-void SimDevice::setDoubledReply(CommandSet only, int pauseMs)
-{
-    changeFaults([&](SimFaults &f) {
-        f.doubled = only;
-        f.doubledPauseMs = pauseMs;
-    });
-}
-
-void SimDevice::setStrayAck(CommandSet only, int pauseMs)
-{
-    changeFaults([&](SimFaults &f) {
-        f.strayAck = only;
-        f.strayPauseMs = pauseMs;
-    });
-}
-
-void SimDevice::setForeignPayload(Command source, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.foreignPayload = only;
-        f.payloadSource = source;
-    });
-}
-
-void SimDevice::setAnswerLimit(int count, CommandSet only)
-{
-    changeFaults([&](SimFaults &f) {
-        f.answerLimit = only;
-        f.answersLeft = count;
-    });
 }
 
 void SimDevice::clearFaults()

@@ -6,6 +6,7 @@
 #include "command_set.h"
 #include "output_scheduler.h"
 #include "pty_port.h"
+#include "sim_buses.h"
 #include "sim_faults.h"
 #include "sim_records.h"
 #include "sim_responder.h"
@@ -64,6 +65,9 @@ public:
     QByteArray filterImage() const;
     void setFilterImage(const QByteArray &image);
     QByteArray filterBlock(int block) const; // 1..16
+    // The status record holds the controllers' flags and error counters: a
+    // channel with a bus carries on from what is set here, one without keeps
+    // it as it is.
     QByteArray statusRecord() const;
     void setStatusRecord(const QByteArray &record);
     void setChannelStatus(int channel, quint8 flags, quint8 rxErrors, quint8 txErrors); // channel 1..4
@@ -71,9 +75,30 @@ public:
     quint8 rxErrorCount(int channel) const;
     quint8 txErrorCount(int channel) const;
 
+    // The controller of channel 1..4 by its counters and flags.
+    ControllerState controllerState(int channel) const;
+
     static QByteArray factoryConfigRecord();
     // A record full of CR, LF, ESC and "$" bytes, to load into any record.
     static QByteArray recordWithLineBreaks(int size = RecordSize, quint8 seed = 0);
+
+    // CAN buses behind the channels (see SimBuses for what they do to the
+    // status record). A bus runs at `bitRate` bit/s; false, with nothing
+    // changed, for a channel the product type lacks (the first four for a
+    // type the program does not know) or a rate that is not a positive number.
+    bool attachBus(int channel, double bitRate);
+    // Frames a second on each bus, 0..SimBuses::MaxTraffic (default 10).
+    void setTraffic(int framesPerSecond);
+    int traffic() const;
+    // By default a configuration write (setcfg, also the one of a factory
+    // reset) restarts the controllers: flags and counters of every channel 0.
+    // A device that keeps them carries its counters across the write.
+    void setKeepsCountersOnWrite(bool keep);
+    // The buses move with the clock on the device thread, so that a program
+    // polling getsystat sees the counters climb. Off, they stand still but
+    // for advanceBuses(), which moves them by simulated time at once.
+    void setBusesRunInRealTime(bool on);
+    void advanceBuses(std::chrono::nanoseconds elapsed);
 
     // Paced: output no faster than 38400 bit/s 8N1, and each command handled
     // no earlier than its last byte could have arrived at that rate.
@@ -98,30 +123,11 @@ public:
     // What is set now, with the vanish and answer-limit faults as far as
     // they are used up.
     SimFaults faults() const;
-    // Conveniences that change one fault and keep the others. `only` limits
-    // a fault to some commands; by default it applies to all.
-    void setSilent(bool on, CommandSet only = CommandSet::all());
-    void setWrongCrc(bool on, CommandSet only = CommandSet::all());
-    void setCrcLsbFirst(bool on, CommandSet only = CommandSet::all());
-    void setNoiseBeforeReply(const QByteArray &noise, CommandSet only = CommandSet::all()); // empty: off
-    void setSplitReply(int pieces, int pauseMs, CommandSet only = CommandSet::all());      // pieces <= 1: off; pause <= 10 s
-    void setNoAckFromBlock(int block); // setcfs from `block` on and setcfg: not stored, not acknowledged; 0: off
-    // Babble bytes without a reply header until this fault is cleared;
-    // commands that arrive meanwhile are logged but not answered.
-    void setEndlessStream(bool on, CommandSet only = CommandSet::all());
-    // When one of `which` arrives, the device vanishes: the pty is closed and
-    // the symlink removed. Fires once. Empty set: off.
-    void setVanishOn(CommandSet which);
-    void setWrongBlock(int offset, CommandSet only = CommandSet::all());     // block byte + offset; 0: off
-    void setShortPayload(int length, CommandSet only = CommandSet::all());   // payload of `length` bytes; outside 0..127: off
-    void setLongPayload(int extra, CommandSet only = CommandSet::all());     // payload + `extra` bytes; <= 0: off
-    void setForeignPayload(Command source, CommandSet only);                 // payload of `source`; empty set: off
-    // The whole answer once more, `pauseMs` after the first (< 1000). Empty set: off.
-    void setDoubledReply(CommandSet only, int pauseMs = 0);
-    // An acknowledgement "$OK\r\n" that answers nothing, `pauseMs` after the
-    // answer (< 1000), also after a read reply. Empty set: off.
-    void setStrayAck(CommandSet only, int pauseMs = 0);
-    void setAnswerLimit(int count, CommandSet only = CommandSet::all());     // answer `count` more commands, then none; < 0: off
+    // Changes some faults and keeps the others, in one step under the lock
+    // (so `change` must not call the device); numbers out of range are
+    // brought into it as by setFaults():
+    //   sim.changeFaults([](SimFaults &f) { f.silent = {CmdGetCfs}; });
+    void changeFaults(const std::function<void(SimFaults &)> &change);
     void clearFaults(); // setFaults(SimFaults())
 
     // The device disappears now, as it would on a vanish fault.
@@ -144,13 +150,20 @@ private:
     bool handleDueFrames(SimClock::time_point now);
     void refillEndlessStream(SimClock::time_point now);
     bool writeOutput(int masterFd, SimClock::time_point now);
+    void runBusesUntil(SimClock::time_point now);
+    void catchUpBusesLocked(SimClock::time_point now);
+    std::optional<SimClock::time_point> nextBusFrameAt() const;
+    void advanceBusesLocked(std::chrono::nanoseconds elapsed);
+    void wakeThread();
     void closePtyLocked();
-    void changeFaults(const std::function<void(SimFaults &)> &change);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_logChanged;
     SimRecords m_records;
     SimFaults m_faults;
+    SimBuses m_buses;
+    bool m_busesRunInRealTime = true;
+    SimClock::time_point m_busClock;   // how far real time has moved the buses
     QVector<LoggedCommand> m_log;
     bool m_paced = false;
     bool m_running = false;

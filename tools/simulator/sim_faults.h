@@ -6,7 +6,8 @@
 #include <QByteArray>
 
 // The faults a simulated device is set to show, as one value: build it and
-// hand it to SimDevice::setFaults(), which applies it whole under one lock.
+// hand it to SimDevice::setFaults(), which applies it whole under one lock,
+// or change some fields in place with SimDevice::changeFaults().
 // Each fault applies to the commands in its set; an empty set means the
 // fault is off. The vanish and answer-limit faults use themselves up as the
 // device answers: vanish empties its set when it fires, and answersLeft
@@ -21,8 +22,9 @@ struct SimFaults
     CommandSet silent;          // answer nothing
     CommandSet wrongCrc;        // CRC that does not match the payload
     CommandSet crcLsbFirst;     // CRC bytes in the wrong order
-    CommandSet endlessStream;   // start babbling bytes that never form a reply
-    CommandSet vanish;          // close the pty when the command arrives (once)
+    CommandSet endlessStream;   // babble bytes that never form a reply until this is cleared;
+                                // commands that arrive meanwhile are logged, not answered
+    CommandSet vanish;          // close the pty and remove the symlink when the command arrives (once)
 
     CommandSet noise;           // these bytes before the answer; none: off
     QByteArray noiseBytes;
@@ -43,7 +45,7 @@ struct SimFaults
     CommandSet doubled;         // the whole answer once more, after a pause
     int doubledPauseMs = 0;     // 0..MaxExtraPauseMs
 
-    CommandSet strayAck;        // an acknowledgement nobody asked for, after the answer and a pause
+    CommandSet strayAck;        // an acknowledgement nobody asked for, after the answer (a reply too) and a pause
     int strayPauseMs = 0;       // 0..MaxExtraPauseMs
 
     CommandSet foreignPayload;  // payload of another command (CRC still valid)

@@ -33,6 +33,37 @@ void putU32(QByteArray &record, int offset, quint32 value)
 
 }
 
+quint32 bitTimingWord(const QByteArray &config, int channel)
+{
+    return qFromLittleEndian<quint32>(config.constData() + Config::BitTiming + 4 * (channel - 1));
+}
+
+bool routes(const QByteArray &config, int from, int to)
+{
+    return (quint8(config.at(Config::Route + from - 1)) >> (to - 1)) & 1;
+}
+
+ControllerRegisters ControllerRegisters::of(const QByteArray &status, int channel)
+{
+    const int entry = statusEntryOffset(channel);
+    return {quint8(status.at(entry + StatusFlagsOffset)), quint8(status.at(entry + StatusRxErrorsOffset)),
+            quint8(status.at(entry + StatusTxErrorsOffset))};
+}
+
+void ControllerRegisters::storeIn(QByteArray &status, int channel) const
+{
+    const int entry = statusEntryOffset(channel);
+    status[entry + StatusFlagsOffset] = char(flags);
+    status[entry + StatusRxErrorsOffset] = char(rxErrors);
+    status[entry + StatusTxErrorsOffset] = char(txErrors);
+}
+
+void restartControllers(QByteArray &status)
+{
+    for (int channel = 1; channel <= MaxChannels; ++channel)
+        ControllerRegisters().storeIn(status, channel);
+}
+
 QByteArray sysInfoRecord(const SimIdentity &identity)
 {
     QByteArray record(RecordSize, '\0');

@@ -31,11 +31,35 @@ QByteArray sysInfoRecord(const SimIdentity &identity);
 // pass-through areas hold distinctive bytes so that carrying them can be seen.
 QByteArray factoryConfigRecord();
 
+// Channel 1..4's bit-timing word in a configuration record.
+quint32 bitTimingWord(const QByteArray &config, int channel);
+// Whether the configuration routes frames received on channel `from` to
+// channel `to` (1..4): bit to - 1 of from's route byte.
+bool routes(const QByteArray &config, int from, int to);
+
 // Byte offset of channel 1..4's entry in the status record.
 constexpr int statusEntryOffset(int channel) { return 12 + 32 * (channel - 1); }
 constexpr int StatusFlagsOffset = 0;
 constexpr int StatusRxErrorsOffset = 2;
 constexpr int StatusTxErrorsOffset = 3;
+// Flags of a channel's CAN controller.
+constexpr quint8 ErrorWarningFlag = 0x40; // ES
+constexpr quint8 BusOffFlag = 0x80;       // BS
+
+// One channel's controller registers in the status record: its flags and
+// its receive and transmit error counters.
+struct ControllerRegisters
+{
+    quint8 flags = 0;
+    quint8 rxErrors = 0;
+    quint8 txErrors = 0;
+
+    static ControllerRegisters of(const QByteArray &status, int channel);
+    void storeIn(QByteArray &status, int channel) const;
+};
+
+// The controllers as they start: flags and counters of all four channels 0.
+void restartControllers(QByteArray &status);
 
 // Bytes that are awkward on a serial line: CR, LF, ESC and "$" in among
 // ordinary values; `seed` varies the ordinary ones.

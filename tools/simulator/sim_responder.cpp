@@ -18,6 +18,8 @@ bool storeWrite(const CommandFrame &frame, SimRecords &records, const SimFaults 
         if (faults.noAckFromBlock > 0)
             return false;
         records.config = frame.data;
+        if (!records.keepsCountersOnWrite)
+            restartControllers(records.status);
         return true;
     }
     if (!isFilterBlock(frame.block))

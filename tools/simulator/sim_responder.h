@@ -14,6 +14,9 @@ struct SimRecords
     QByteArray config = factoryConfigRecord();
     QByteArray filterImage = QByteArray(FilterImageSize, char(0xFF));
     QByteArray status = QByteArray(RecordSize, '\0');
+    // A device whose configuration write leaves the CAN controllers running,
+    // error counters and all; by default a write restarts them.
+    bool keepsCountersOnWrite = false;
 };
 
 // What the device does about one command.
