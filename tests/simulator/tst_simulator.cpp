@@ -1384,21 +1384,21 @@ private slots:
 
         DeviceSession session;
         QVERIFY(session.openLink(port));
-        QVERIFY(session.exchange(CmdGetSystat));
+        QVERIFY(session.exchange(CmdGetSystat).ok());
         for (int i = 0; i < 100 && !(session.status().channel(0).flags & BS); ++i) {
             QThread::msleep(20);
-            QVERIFY(session.exchange(CmdGetSystat));
+            QVERIFY(session.exchange(CmdGetSystat).ok());
         }
         QCOMPARE(countersOf(session.status(), 1), (Counters{ES | BS, 32, 255}));
         for (int channel : {2, 3, 4})
             QCOMPARE(countersOf(session.status(), channel), Counters{});
 
-        QVERIFY(session.exchange(CmdGetCfg));
+        QVERIFY(session.exchange(CmdGetCfg).ok());
         CanConfig config = session.configuration();
         config.set_bit_timing(0, 0x001C0001);
-        QVERIFY(session.exchange(CmdSetCfg, 0, config.toByteArray()));
+        QVERIFY(session.exchange(CmdSetCfg, 0, config.toByteArray()).ok());
         QThread::msleep(50); // 50 frames on each bus
-        QVERIFY(session.exchange(CmdGetSystat));
+        QVERIFY(session.exchange(CmdGetSystat).ok());
         QCOMPARE(countersOf(session.status(), 1), (Counters{flagsAfterWrite, rxAfterWrite, txAfterWrite}));
         QCOMPARE(countersOf(session.status(), 2), Counters{});
 
