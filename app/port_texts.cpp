@@ -33,6 +33,25 @@ QString holderLine(const PortOpenFailure &failure, const QString &port)
               .arg(port, failure.holderProgram, pid);
 }
 
+// Whom the port's device node lets in, and what this user can do about it.
+QString permissionDetail(const PortOpenFailure &failure)
+{
+    if (failure.nodeUser.isEmpty())
+        return translated(QT_TRANSLATE_NOOP("Pelo", "A folder on its path is closed to this user."));
+    if (failure.ownedByThisUser)
+        return translated(QT_TRANSLATE_NOOP("Pelo",
+                                            "This user owns it, but its mode does not let its owner read and write it."));
+    if (failure.groupMayOpen)
+        return translated(QT_TRANSLATE_NOOP("Pelo",
+                                            "It belongs to the group %1: join that group with\n"
+                                            "sudo usermod -aG %1 $USER\n"
+                                            "then log out and log in again."))
+            .arg(failure.nodeGroup);
+    return translated(QT_TRANSLATE_NOOP("Pelo",
+                                        "It belongs to the user %1, and its group %2 may not open it either."))
+        .arg(failure.nodeUser, failure.nodeGroup);
+}
+
 QString orUnknown(const QString &value)
 {
     return value.isEmpty() ? translated(QT_TRANSLATE_NOOP("Pelo", "unknown")) : value;
@@ -43,12 +62,9 @@ QString openFailureText(const PortOpenFailure &failure, const QString &port)
 {
     switch (failure.cause) {
     case PortOpenFailure::PermissionDenied:
-        return translated(QT_TRANSLATE_NOOP("Pelo",
-                                    "This user may not open the communication port %1.\n"
-                                    "On Debian, serial ports belong to the group dialout: join it with\n"
-                                    "sudo usermod -aG dialout $USER\n"
-                                    "then log out and log in again."))
-            .arg(port);
+        return translated(QT_TRANSLATE_NOOP("Pelo", "This user may not open the communication port %1."))
+                   .arg(port)
+            + QLatin1Char('\n') + permissionDetail(failure);
     case PortOpenFailure::Gone:
         return translated(QT_TRANSLATE_NOOP("Pelo",
                                     "The communication port %1 no longer exists. Check that the device is "

@@ -1,13 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "port_messages.h"
 
+namespace {
+// Why this user may not open the port, by whom its device node lets in.
+QString permissionText(const PortOpenFailure &failure)
+{
+    if (failure.nodeUser.isEmpty())
+        return QStringLiteral("this user may not reach it: a folder on its path is closed to this user");
+    if (failure.ownedByThisUser)
+        return QStringLiteral("this user owns it, but its mode does not let its owner read and write it");
+    if (failure.groupMayOpen)
+        return QStringLiteral("this user may not open it; it belongs to the group %1: join that group with "
+                              "\"sudo usermod -aG %1 $USER\", then log out and log in again")
+            .arg(failure.nodeGroup);
+    return QStringLiteral("this user may not open it: it belongs to the user %1, and its group %2 may not open it "
+                          "either")
+        .arg(failure.nodeUser, failure.nodeGroup);
+}
+}
+
 QString openFailureMessage(const PortOpenFailure &failure, const QString &port)
 {
     QString why;
     switch (failure.cause) {
     case PortOpenFailure::PermissionDenied:
-        why = QStringLiteral("this user may not open it; on Debian, join the dialout group with "
-                             "\"sudo usermod -aG dialout $USER\", then log out and log in again");
+        why = permissionText(failure);
         break;
     case PortOpenFailure::InUse:
         if (failure.holderPid == 0)

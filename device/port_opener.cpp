@@ -10,7 +10,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString systemLocationOf(const QString &portName)
 {
@@ -32,6 +36,48 @@ namespace {
 // QLockFile's default, which QSerialPort keeps: a lock file it cannot read is
 // stale once it is older than this.
 constexpr qint64 SerialLibraryStaleSeconds = 30;
+
+// The name of user `uid` or group `gid`, or its number where the system has
+// none. The reentrant lookups, since zelvan-cli opens ports on several
+// threads; a group with many members may need a larger buffer.
+constexpr size_t FirstLookupBuffer = 16 * 1024;
+constexpr size_t LastLookupBuffer = 16 * 1024 * 1024;
+
+QString userName(uid_t uid)
+{
+    passwd entry{};
+    passwd *found = nullptr;
+    std::vector<char> buffer(FirstLookupBuffer);
+    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE
+           && buffer.size() < LastLookupBuffer)
+        buffer.resize(buffer.size() * 2);
+    return found ? QString::fromLocal8Bit(found->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    group entry{};
+    group *found = nullptr;
+    std::vector<char> buffer(FirstLookupBuffer);
+    while (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE
+           && buffer.size() < LastLookupBuffer)
+        buffer.resize(buffer.size() * 2);
+    return found ? QString::fromLocal8Bit(found->gr_name) : QString::number(gid);
+}
+
+// Who may open the device node at `path`, for a port this user was refused.
+void describeNodeAccess(const QByteArray &path, PortOpenFailure *failure)
+{
+    struct stat node{};
+    if (::stat(path.constData(), &node) != 0)
+        return;
+    failure->nodeUser = userName(node.st_uid);
+    failure->nodeGroup = groupName(node.st_gid);
+    failure->ownedByThisUser = node.st_uid == ::geteuid();
+    // Root's group is no group to advise anyone to join.
+    constexpr mode_t groupReadWrite = S_IRGRP | S_IWGRP;
+    failure->groupMayOpen = node.st_gid != 0 && (node.st_mode & groupReadWrite) == groupReadWrite;
+}
 
 PortOpenFailure heldBy(const LockFileHolder &holder)
 {
@@ -76,6 +122,7 @@ PortOpenFailure diagnoseOpenFailure(const QSerialPort &port, const QString &devi
     };
     if (deniedFor(F_OK) || deniedFor(R_OK | W_OK)) {
         failure.cause = PortOpenFailure::PermissionDenied;
+        describeNodeAccess(path, &failure);
         return failure;
     }
     if (::faccessat(AT_FDCWD, path.constData(), F_OK, AT_EACCESS) != 0

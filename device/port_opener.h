@@ -21,6 +21,15 @@ struct PortOpenFailure
     QString systemText;     // the serial library's own words
     qint64 holderPid = 0;   // InUse: the process whose lock file holds the device; 0 when none is known
     QString holderProgram;  // its name; empty when neither the system nor the lock file says
+
+    // PermissionDenied: whom the device node belongs to (names, or numbers
+    // where the system has none) and whom its mode lets read and write it.
+    // nodeUser is empty when the node cannot be looked at: a folder on its
+    // path is closed to this user.
+    QString nodeUser;
+    QString nodeGroup;
+    bool groupMayOpen = false;      // joining nodeGroup would let this user open it
+    bool ownedByThisUser = false;   // this user owns it, and the mode shuts even the owner out
 };
 
 // The path the system opens for a port name: "ttyUSB0" is looked up in /dev.

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Installs the Debian 12 packages that are missing. With "run": only what
 # building and running the programs needs (scripts/run.sh). Without: also
-# what the tests, the sanitizer and fuzz builds and the package need.
+# what the tests, the sanitizer and fuzz builds and the packages need, and
+# apt's package lists, which the package check reads.
 set -euo pipefail
 
 run_packages=(
@@ -15,6 +16,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev llvm-14
     python3-jsonschema
     help2man dpkg-dev devscripts file lintian desktop-file-utils appstream bash-completion
+    binutils fakeroot man-db
 )
 
 packages=("${run_packages[@]}")
@@ -24,10 +26,16 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The package check resolves each package's dependencies as on a fresh
+# machine, from the archive's package lists.
+lists=$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' 2>/dev/null | head -n 1)
+if [ ${#missing[@]} -eq 0 ] && { [ "${1:-}" = run ] || [ -n "$lists" ]; }; then
+    exit 0
+fi
 
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

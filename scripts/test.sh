@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds, and runs every test: the suite, the
-# Debian package's check, the same suite built with AddressSanitizer and
+# Debian packages' check, the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
 # (FUZZ_SECONDS, default 60).
 set -euo pipefail
@@ -29,7 +29,7 @@ touch "$started"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900)
 home_untouched
 
-echo "== Debian package: build and check"
+echo "== Debian packages: build and check"
 "$root/scripts/package.sh" "$root/build"
 "$root/scripts/check-package.sh" "$root/build"
 

@@ -211,11 +211,28 @@ come true at next version</source>
         <translation>www.example.com</translation>
     </message>
     <message>
-        <source>This user may not open the communication port %1.
-On Debian, serial ports belong to the group dialout: join it with
-sudo usermod -aG dialout $USER
+        <source>This user may not open the communication port %1.</source>
+        <translation>This user may not open the communication port %1.</translation>
+    </message>
+    <message>
+        <source>It belongs to the group %1: join that group with
+sudo usermod -aG %1 $USER
 then log out and log in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>It belongs to the group %1: join that group with
+sudo usermod -aG %1 $USER
+then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>It belongs to the user %1, and its group %2 may not open it either.</source>
+        <translation>It belongs to the user %1, and its group %2 may not open it either.</translation>
+    </message>
+    <message>
+        <source>This user owns it, but its mode does not let its owner read and write it.</source>
+        <translation>This user owns it, but its mode does not let its owner read and write it.</translation>
+    </message>
+    <message>
+        <source>A folder on its path is closed to this user.</source>
+        <translation>A folder on its path is closed to this user.</translation>
     </message>
     <message>
         <source>The communication port %1 no longer exists. Check that the device is plugged in, then choose the port again.</source>

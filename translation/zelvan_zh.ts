@@ -214,14 +214,28 @@ come true at next version</source>
         <translation>www.example.com</translation>
     </message>
     <message>
-        <source>This user may not open the communication port %1.
-On Debian, serial ports belong to the group dialout: join it with
-sudo usermod -aG dialout $USER
+        <source>This user may not open the communication port %1.</source>
+        <translation>当前用户无权打开通讯端口 %1。</translation>
+    </message>
+    <message>
+        <source>It belongs to the group %1: join that group with
+sudo usermod -aG %1 $USER
 then log out and log in again.</source>
-        <translation>当前用户无权打开通讯端口 %1。
-在 Debian 中，串口属于 dialout 组，用以下命令加入该组：
-sudo usermod -aG dialout $USER
+        <translation>该端口属于 %1 组，用以下命令加入该组：
+sudo usermod -aG %1 $USER
 然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>It belongs to the user %1, and its group %2 may not open it either.</source>
+        <translation>该端口属于用户 %1，其所属的 %2 组也无权打开它。</translation>
+    </message>
+    <message>
+        <source>This user owns it, but its mode does not let its owner read and write it.</source>
+        <translation>当前用户拥有该端口，但其权限不允许所有者读写。</translation>
+    </message>
+    <message>
+        <source>A folder on its path is closed to this user.</source>
+        <translation>其路径上的某个文件夹不允许当前用户访问。</translation>
     </message>
     <message>
         <source>The communication port %1 no longer exists. Check that the device is plugged in, then choose the port again.</source>

@@ -89,13 +89,20 @@ private slots:
         addEntry(pelo, "Example Bridge Devices Ltd.", "示例网桥设备有限公司", "Example Bridge Devices Ltd.");
         addEntry(pelo, "www.example.com", "www.example.com", "www.example.com");
         // Why a port does not open, and what the port list tells about a port.
-        addChinese(pelo,
-                   "This user may not open the communication port %1.\n"
-                   "On Debian, serial ports belong to the group dialout: join it with\n"
-                   "sudo usermod -aG dialout $USER\n"
-                   "then log out and log in again.",
-                   "当前用户无权打开通讯端口 %1。\n在 Debian 中，串口属于 dialout 组，用以下命令加入该组：\n"
-                   "sudo usermod -aG dialout $USER\n然后注销并重新登录。");
+        // The permission texts: both catalogs give them, the English one as written.
+        const auto addBoth = [pelo](const char *source, const char *chinese) {
+            addEntry(pelo, source, chinese, source);
+        };
+        addBoth("This user may not open the communication port %1.", "当前用户无权打开通讯端口 %1。");
+        addBoth("It belongs to the group %1: join that group with\n"
+                "sudo usermod -aG %1 $USER\n"
+                "then log out and log in again.",
+                "该端口属于 %1 组，用以下命令加入该组：\nsudo usermod -aG %1 $USER\n然后注销并重新登录。");
+        addBoth("It belongs to the user %1, and its group %2 may not open it either.",
+                "该端口属于用户 %1，其所属的 %2 组也无权打开它。");
+        addBoth("This user owns it, but its mode does not let its owner read and write it.",
+                "当前用户拥有该端口，但其权限不允许所有者读写。");
+        addBoth("A folder on its path is closed to this user.", "其路径上的某个文件夹不允许当前用户访问。");
         addChinese(pelo,
                    "The communication port %1 no longer exists. Check that the device is plugged in, then choose "
                    "the port again.",

@@ -115,11 +115,14 @@ private slots:
         case Trouble::PermissionDenied:
             if (!PortTrouble::canActAsNobody())
                 QSKIP("needs root, to open the port as the user nobody");
+            // A USB adapter as udev sets it up.
+            QVERIFY(PortTrouble::setOwnerAndMode(sim().slavePath(), QStringLiteral("root"), QStringLiteral("dialout"),
+                                                 0660));
             nobody = std::make_unique<PortTrouble::ActingAsNobody>();
-            expected = shown("This user may not open the communication port %1.\n"
-                             "On Debian, serial ports belong to the group dialout: join it with\n"
-                             "sudo usermod -aG dialout $USER\n"
-                             "then log out and log in again.").arg(port);
+            expected = shown("This user may not open the communication port %1.").arg(port) + QLatin1Char('\n')
+                + shown("It belongs to the group %1: join that group with\n"
+                        "sudo usermod -aG %1 $USER\n"
+                        "then log out and log in again.").arg(QStringLiteral("dialout"));
             break;
         case Trouble::StaleLock:
             if (!PortTrouble::canActAsNobody())

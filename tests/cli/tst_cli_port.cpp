@@ -107,9 +107,12 @@ private slots:
         QTest::newRow("unplugged") << "gone" << "cannot open port %1: there is no such port (any longer); check that the device is plugged in\n";
         QTest::newRow("in use under another name") << "busy" << "cannot open port %1: %2 is using it\n";
         QTest::newRow("locked with flock") << "flock" << "cannot open port %1: another program is using it\n";
-        QTest::newRow("permission denied") << "permission"
-            << "cannot open port %1: this user may not open it; on Debian, join the dialout group with "
-               "\"sudo usermod -aG dialout $USER\", then log out and log in again\n";
+        QTest::newRow("permission denied, group dialout") << "permission"
+            << "cannot open port %1: this user may not open it; it belongs to the group dialout: join that group "
+               "with \"sudo usermod -aG dialout $USER\", then log out and log in again\n";
+        QTest::newRow("permission denied, another user's terminal") << "terminal"
+            << "cannot open port %1: this user may not open it: it belongs to the user daemon, and its group tty "
+               "may not open it either\n";
         QTest::newRow("stale lock file") << "stale"
             << "cannot open port %1: it is locked by %2, a lock file left behind by a program that has ended, "
                "which this user may not remove; remove it (e.g. sudo rm %2) and try again\n";
@@ -139,9 +142,14 @@ private slots:
         } else if (trouble == QLatin1String("flock")) {
             lockedFd = ::open(QFile::encodeName(sim->slavePath()).constData(), O_RDWR | O_NOCTTY);
             QVERIFY(lockedFd >= 0 && ::flock(lockedFd, LOCK_EX) == 0);
-        } else if (trouble == QLatin1String("permission")) {
+        } else if (trouble == QLatin1String("permission") || trouble == QLatin1String("terminal")) {
             if (!PortTrouble::canActAsNobody())
                 QSKIP("needs root and setpriv, to run zelvan-cli as the user nobody");
+            // A USB adapter as udev sets it up, or a terminal another user is logged in on.
+            if (trouble == QLatin1String("permission"))
+                QVERIFY(PortTrouble::setOwnerAndMode(sim->slavePath(), QStringLiteral("root"), QStringLiteral("dialout"), 0660));
+            else
+                QVERIFY(PortTrouble::setOwnerAndMode(sim->slavePath(), QStringLiteral("daemon"), QStringLiteral("tty"), 0620));
             asNobody = true;
         } else if (trouble == QLatin1String("stale")) {
             if (!PortTrouble::canActAsNobody())

@@ -224,6 +224,63 @@ private slots:
         QCOMPARE(openFailure(session, link()), PortOpenFailure::PermissionDenied);
     }
 
+    // Whom a refused port's device node lets in, as the node's owner, group
+    // and mode say: the group to join, or the user it belongs to.
+    void permissionDeniedNamesWhomTheNodeLetsIn_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("behindClosedFolder");
+        QTest::addColumn<QString>("nodeUser");
+        QTest::addColumn<QString>("nodeGroup");
+        QTest::addColumn<bool>("groupMayOpen");
+        QTest::addColumn<bool>("ownedByThisUser");
+        QTest::newRow("USB adapter of group dialout")
+            << "root" << "dialout" << 0660 << false << "root" << "dialout" << true << false;
+        QTest::newRow("port of group uucp") << "root" << "uucp" << 0660 << false << "root" << "uucp" << true << false;
+        QTest::newRow("another user's terminal")
+            << "daemon" << "tty" << 0620 << false << "daemon" << "tty" << false << false;
+        QTest::newRow("root's group is none to join")
+            << "root" << "root" << 0660 << false << "root" << "root" << false << false;
+        QTest::newRow("this user's, its mode shuts the owner out")
+            << "nobody" << "nogroup" << 0060 << false << "nobody" << "nogroup" << true << true;
+        QTest::newRow("behind a folder closed to this user")
+            << "root" << "dialout" << 0660 << true << "" << "" << false << false;
+    }
+
+    void permissionDeniedNamesWhomTheNodeLetsIn()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, group);
+        QFETCH(int, mode);
+        QFETCH(bool, behindClosedFolder);
+        if (!PortTrouble::canActAsNobody())
+            QSKIP("needs root, to give the device node away and open it as the user nobody");
+        QVERIFY(PortTrouble::setOwnerAndMode(sim.slavePath(), owner, group, mode));
+        // A temporary folder is its owner's alone (root's here).
+        QTemporaryDir closedFolder;
+        QString name = link();
+        if (behindClosedFolder) {
+            name = closedFolder.filePath(QStringLiteral("device-link"));
+            QVERIFY(QFile::link(sim.slavePath(), name));
+        }
+
+        PortOpenFailure failure;
+        {
+            PortTrouble::ActingAsNobody nobody;
+            QVERIFY(nobody.active());
+            DeviceSession session;
+            QVERIFY(!session.openLink(name));
+            failure = session.link()->openFailure();
+        }
+        QCOMPARE(failure.cause, PortOpenFailure::PermissionDenied);
+        QTEST(failure.nodeUser, "nodeUser");
+        QTEST(failure.nodeGroup, "nodeGroup");
+        QTEST(failure.groupMayOpen, "groupMayOpen");
+        QTEST(failure.ownedByThisUser, "ownedByThisUser");
+    }
+
     void staleLockFileThatCannotBeRemoved()
     {
         if (!PortTrouble::canActAsNobody())

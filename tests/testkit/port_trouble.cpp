@@ -179,6 +179,15 @@ bool openToEveryone(const QString &devicePath)
     return ::chmod(QFile::encodeName(devicePath).constData(), 0666) == 0;
 }
 
+bool setOwnerAndMode(const QString &devicePath, const QString &user, const QString &group, int mode)
+{
+    const passwd *owner = ::getpwnam(qPrintable(user));
+    const struct group *grp = ::getgrnam(qPrintable(group));
+    const QByteArray path = QFile::encodeName(devicePath);
+    return owner && grp && ::chown(path.constData(), owner->pw_uid, grp->gr_gid) == 0
+        && ::chmod(path.constData(), mode_t(mode)) == 0;
+}
+
 bool lockFileNames(const QString &devicePath, qint64 pid)
 {
     const LockFileHolder holder = lockFileHolder(serialLockFilePath(devicePath));

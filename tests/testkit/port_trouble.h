@@ -73,6 +73,12 @@ private:
 // Lets everyone open the device (the tests' pseudo-terminals are root's).
 bool openToEveryone(const QString &devicePath);
 
+// Gives the device node to `user` and `group` with `mode`, as a serial port
+// (root, dialout, 0660) or another user's terminal (alice, tty, 0620) is
+// set up. False when this system has no such user or group, or the change is
+// not allowed (it needs root).
+bool setOwnerAndMode(const QString &devicePath, const QString &user, const QString &group, int mode);
+
 // Whether the device's lock file names this process. After the device went
 // away another test may get the same pseudo-terminal number and lock it.
 bool lockFileNames(const QString &devicePath, qint64 pid);
