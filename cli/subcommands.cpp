@@ -3,6 +3,7 @@
 // file; its row says how it is called.
 #include "subcommand.h"
 
+#include "bit_timing.h"
 #include "exit_codes.h"
 #include "filter_image.h"
 #include "status_record.h"
@@ -156,9 +157,12 @@ QList<Subcommand> table()
                           "recommendation."),
            QStringLiteral("percent"), QStringLiteral("a percentage above 0 and below 100, like 87.5")},
           {{QStringLiteral("sjw")},
-           QStringLiteral("With --bitrate: the resynchronisation jump width, 1 to 4 time quanta (default 1, as the "
-                          "presets have)."),
-           QStringLiteral("quanta"), QStringLiteral("a number of time quanta from 1 to 4")},
+           QStringLiteral("With --bitrate: the resynchronisation jump width, %1 to %2 time quanta (default 1, as the "
+                          "presets have).")
+               .arg(BitTiming::MinSjw)
+               .arg(BitTiming::MaxSjw),
+           QStringLiteral("quanta"),
+           QStringLiteral("a number of time quanta from %1 to %2").arg(BitTiming::MinSjw).arg(BitTiming::MaxSjw)},
           {{QStringLiteral("limit")}, QStringLiteral("With --bitrate: lists at most <n> words (default 10; 0 lists all)."),
            QStringLiteral("n"), QStringLiteral("a number of lines, 0 for all")}},
          {{QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."), QStringLiteral("[word]"),
