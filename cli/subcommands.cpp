@@ -8,6 +8,7 @@
 #include "filter_image.h"
 #include "status_record.h"
 #include "step_names.h"
+#include "trial_write.h"
 
 #include <QStringList>
 
@@ -63,16 +64,33 @@ QList<Subcommand> table()
                         "--json makes every device's line a JSON object: {\"port\", \"serial_no\", \"result\", "
                         "\"failed_step\"}, serial_no and failed_step null when unknown or none. On a terminal, a "
                         "write to one device ends with a line saying what was written and verified, into which "
-                        "device."),
-         PortUse::Several, JsonLines, {},
+                        "device.\n"
+                        "\n"
+                        "With --trial SECONDS the device's configuration is first saved (--backup) and its status "
+                        "read; after the verified write the channels are watched for SECONDS, and the previous "
+                        "configuration is written back and verified when one runs into trouble (see --trial). Each "
+                        "device's outcome is one line: kept (exit %1), rolled back (exit %2: which channel, what it "
+                        "showed, when, its counters), or failed (exit %3; when the device is left unproven, with the "
+                        "backup and the command that writes it back). RESULT is then kept, rolled-back or failed, "
+                        "and --json adds \"trial\": {\"seconds\", \"readings\", \"trigger\" (null, or {\"channel\", "
+                        "\"cause\", \"after_ms\", \"%4\", \"%5\"}), \"highest\" (each channel's highest counters), "
+                        "\"backup\"}.")
+             .arg(ExitOk)
+             .arg(ExitRolledBack)
+             .arg(ExitDeviceFailure)
+             .arg(QLatin1String(RxErrorsName), QLatin1String(TxErrorsName)),
+         PortUse::Several, JsonLines, trialOptions(),
          {configFile(QStringLiteral("The configuration file to write."),
                      QStringLiteral("the configuration file to write is missing"))},
          runWrite},
         {QStringLiteral("reset"), QStringLiteral("the factory settings (needs --yes)"),
          QStringLiteral("Restores the device's factory settings: 250 Kbps on every channel, every channel routed to "
                         "the others, acceptance filter off and empty filter tables; the pass-through bytes are kept. "
-                        "Needs --yes."),
-         PortUse::One, {}, {{{QStringLiteral("yes")}, QStringLiteral("Confirms the reset."), {}, {}}}, {}, runReset},
+                        "Needs --yes. With --trial SECONDS the reset is tried on the bus as write tries a file, and "
+                        "rolled back the same way (see zelvan-cli help write)."),
+         PortUse::One, {},
+         QList<OptionSpec>{{{QStringLiteral("yes")}, QStringLiteral("Confirms the reset."), {}, {}}} + trialOptions(),
+         {}, runReset},
         {QStringLiteral("status"), QStringLiteral("each channel's controller flags and error counters"),
          QStringLiteral("Shows each channel's controller flags and error counters: %1 (1 set, 0 clear), %2 and %3 "
                         "the receive and transmit error counters. --json prints each reading as one line of JSON "

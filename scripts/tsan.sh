@@ -14,7 +14,9 @@ cmake --build "$build" --parallel "$(nproc)" --target zelvan-cli tst_cli tst_cli
 
 # Reports from inside Qt's uninstrumented libraries are theirs to answer for;
 # every report with a frame of ours fails.
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+# The tests start zelvan-cli from a process that runs the simulated devices on
+# threads; the child only execs.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
@@ -24,5 +26,8 @@ run() {
 }
 run tests/cli/tst_cli writeToSeveralDevices writeFromStandardInputToSeveralDevices infoOfSeveralDevices
 run tests/cli/tst_cli_audit diffOfSeveralDevices writeReportsEachDeviceAsJson
-run tests/cli/tst_cli_outputs stopSignalDuringSeveralDevices summaryThatCannotBeWritten
+# ThreadSanitizer runs a signal's handler only when the thread next enters its
+# runtime, so the tests that stop several devices mid-write by a signal do not
+# hold their timing under it; they run in the other builds.
+run tests/cli/tst_cli_outputs summaryThatCannotBeWritten
 exit $status

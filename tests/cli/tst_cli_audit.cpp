@@ -6,6 +6,7 @@
 // follows its schema in docs/, and every option value is checked.
 #include "cli_fixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -470,6 +471,11 @@ private slots:
         SimDevice &silent = addDevice(1003);
         silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         b.setChannelStatus(2, 0x05, 7, 0);
+        // Out of step with its bus before and after the write: a trial rolls it back.
+        SimDevice &troubled = addDevice(1004);
+        troubled.setTraffic(1000);
+        QVERIFY(troubled.attachBus(1, 125000));
+        QVERIFY(QDir().mkpath(path("backups")));
         writeFile(path("cfg.json"), sampleFile());
         writeFile(path("other.json"), withTablesReversed(sampleFile()).replace("\"250 Kbps\"", "\"125 Kbps\""));
 
@@ -485,6 +491,8 @@ private slots:
             {"cli-status", {"status", "--json", "-p", b.portPath()}, 0},
             {"cli-ports", {"ports", "--json"}, 0},
             {"cli-write", {"write", "--json", path("cfg.json"), "-p", a.portPath(), "-p", silent.portPath()}, 1},
+            {"cli-write", {"write", "--json", path("cfg.json"), "-p", a.portPath(), "-p", troubled.portPath(), "--trial",
+                           "1", "--backup", path("backups")}, 7},
             {"cli-diff", {"diff", "--json", path("other.json"), "-p", a.portPath(), "-p", b.portPath(), "-p", silent.portPath()}, 1},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("other.json")}, 4},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("cfg.json")}, 0},
