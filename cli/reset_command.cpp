@@ -39,7 +39,12 @@ int runReset(const Invocation &invocation)
     FilterLists lists;
     lists.rebuild(current.filterImage, current.configuration);
     const ResetResult reset = withProgress(out, [&](const auto &progress) {
-        return session.factoryReset(current.configuration, lists, progress);
+        // The pause follows the write at once: a trial's times count from there.
+        return session.factoryReset(current.configuration, lists, [&](const TransferStep &step) {
+            if (step.kind == TransferStep::Pause)
+                markWritten(&start);
+            progress(step);
+        });
     });
     const int code = checkReadBack(reset.transfer, {reset.written, reset.writtenImage}, reset.configuration,
                                    reset.filterImage, out);

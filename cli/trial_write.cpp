@@ -25,6 +25,7 @@
 namespace {
 constexpr int MaxTrialSeconds = 3600;
 constexpr int MaxCounter = 255;
+constexpr int ProgressEveryMs = 100;
 
 const QString TrialOption = QStringLiteral("trial");
 const QString MaxErrorsOption = QStringLiteral("max-errors");
@@ -279,6 +280,11 @@ int startTrial(DeviceSession &session, const QString &port, const UploadResult &
     return ExitOk;
 }
 
+void markWritten(TrialStart *start)
+{
+    start->sinceWrite.start();
+}
+
 int watchTrial(DeviceSession &session, const TrialStart &start, const TrialSettings &settings, DeviceOutput &out)
 {
     out.phaseStarted(TrialSlug);
@@ -287,6 +293,7 @@ int watchTrial(DeviceSession &session, const TrialStart &start, const TrialSetti
     QElapsedTimer clock;
     clock.start();
     const qint64 trialMs = qint64(settings.seconds) * 1000;
+    QElapsedTimer shown;
     int readings = 0;
     std::optional<TrialRules::Trigger> trigger;
     bool stopped = false;
@@ -302,24 +309,29 @@ int watchTrial(DeviceSession &session, const TrialStart &start, const TrialSetti
                 break;
             }
             line.clear();
+            const qint64 afterMs = start.sinceWrite.elapsed();
             out.detail(QStringLiteral("trial"),
-                       trialJson(settings, start, readings, std::nullopt, {}, clock.elapsed(), rules.highest()));
+                       trialJson(settings, start, readings, std::nullopt, {}, afterMs, rules.highest()));
             out.error(QStringLiteral("the status of %1 could not be read %2 after the write (%3); the device holds "
                                      "the new configuration, not proven; %4")
-                          .arg(deviceName(start), seconds(clock.elapsed()), failureReason(reply), restoreHint(start)));
+                          .arg(deviceName(start), seconds(afterMs), failureReason(reply), restoreHint(start)));
             return ExitDeviceFailure;
         }
         ++readings;
         trigger = rules.check(session.status());
-        line.show(QStringLiteral("trial %1 of %2 s: %3")
-                      .arg(QString::number(double(clock.elapsed()) / 1000.0, 'f', 1))
-                      .arg(settings.seconds)
-                      .arg(readingText(session.status(), start.channels)));
         if (trigger)
             break;
+        // The line is read faster than a person reads the progress.
+        if (!shown.isValid() || shown.elapsed() >= ProgressEveryMs) {
+            line.show(QStringLiteral("trial %1 of %2 s: %3")
+                          .arg(QString::number(double(clock.elapsed()) / 1000.0, 'f', 1))
+                          .arg(settings.seconds)
+                          .arg(readingText(session.status(), start.channels)));
+            shown.start();
+        }
     }
     line.clear();
-    const qint64 afterMs = clock.elapsed();
+    const qint64 afterMs = start.sinceWrite.elapsed();
     const QString signal = stopped ? QLatin1String(StopSignals::name(StopSignals::received())) : QString();
     out.detail(QStringLiteral("trial"), trialJson(settings, start, readings, trigger, signal, afterMs, rules.highest()));
 

@@ -7,6 +7,7 @@
 #include "invocation.h"
 #include "subcommand.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -41,6 +42,7 @@ struct TrialStart
     DecodedConfigFile backup;   // the saved file, as a write of it writes it
     StatusRecord before;
     int channels = 0;
+    QElapsedTimer sinceWrite;   // started when the write was acknowledged, before its read-back
 };
 
 // Saves what the device holds (`current`, just read) as a configuration
@@ -48,6 +50,9 @@ struct TrialStart
 // saying why nothing was changed.
 int startTrial(DeviceSession &session, const QString &port, const UploadResult &current,
                const TrialSettings &settings, DeviceOutput &out, TrialStart *start);
+
+// The write was acknowledged: the times the trial tells count from now.
+void markWritten(TrialStart *start);
 
 // After a verified write: watches the channels for the trial's seconds and
 // rolls back when a rule or a stop signal says so. Returns ExitOk (kept),

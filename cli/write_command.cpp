@@ -39,6 +39,7 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
     const TransferResult result = withProgress(out, [&](const auto &progress) {
         return session.download(written.configuration, written.filterImage, progress);
     });
+    markWritten(&start);
     if (const int code = verifyWritten(session, result, written, out); code != ExitOk) {
         if (trial.enabled())
             out.error(restoreHint(start));
