@@ -114,9 +114,9 @@ QString expectedValue(const QString &option)
     if (option == QLatin1String(PortOption))
         return PortExpected;
     for (const Subcommand &command : subcommands()) {
-        for (const OptionSpec &spec : command.options) {
-            if (spec.names.last() == option && !spec.expected.isEmpty())
-                return spec.expected;
+        for (const OptionSpec &given : command.options) {
+            if (given.names.last() == option && !given.expected.isEmpty())
+                return given.expected;
         }
     }
     return QStringLiteral("a value");
@@ -169,16 +169,16 @@ QString positionalProblem(const Subcommand &command, const QStringList &position
     if (positional.size() > command.positionals.size())
         return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(command.positionals.size()));
     for (int i = 0; i < command.positionals.size(); ++i) {
-        const Positional &spec = command.positionals.at(i);
+        const Positional &expected = command.positionals.at(i);
         if (i >= positional.size()) {
-            if (!spec.missing.isEmpty())
-                return spec.missing;
+            if (!expected.missing.isEmpty())
+                return expected.missing;
             continue;
         }
         // "" would otherwise fall through to standard input or output.
-        if (spec.isFile && positional.at(i).isEmpty())
+        if (expected.isFile && positional.at(i).isEmpty())
             return QStringLiteral("a file name is empty; give a path, or - for standard %1")
-                .arg(spec.isOutput ? QStringLiteral("output") : QStringLiteral("input"));
+                .arg(expected.isOutput ? QStringLiteral("output") : QStringLiteral("input"));
     }
     return {};
 }
@@ -206,9 +206,9 @@ ParsedCommandLine parseSubcommand(const Subcommand &command, const QString &prog
     if (!command.jsonHelp.isEmpty())
         parser.addOption(json);
     QList<QCommandLineOption> own;
-    for (const OptionSpec &spec : command.options) {
-        own << QCommandLineOption(spec.names, spec.description, spec.valueName);
-        if (!spec.valueName.isEmpty())
+    for (const OptionSpec &option : command.options) {
+        own << QCommandLineOption(option.names, option.description, option.valueName);
+        if (!option.valueName.isEmpty())
             withValues << own.last();
     }
     parser.addOptions(own);
