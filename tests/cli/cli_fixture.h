@@ -4,6 +4,7 @@
 // What the zelvan-cli tests share: running the real executable, and the
 // device contents and files they use.
 #include "config_file.h"
+#include "config_fingerprint.h"
 #include "filter_lists_of.h"
 #include "product_model.h"
 #include "sim_device.h"
@@ -128,6 +129,18 @@ inline QByteArray fileOf(const DeviceContent &device)
 inline QByteArray sampleFile()
 {
     return fileOf(editedDevice());
+}
+
+// The fingerprint of what a device holds.
+inline ConfigFingerprint fingerprintOf(const DeviceContent &device)
+{
+    CanConfig cfg;
+    cfg.assign(device.config);
+    FilterImage image;
+    image.assign(device.image);
+    FilterLists lists;
+    lists.rebuild(image, cfg);
+    return configFingerprint(cfg, lists);
 }
 
 // A device whose filter tables fill every block of the filter memory.

@@ -4,7 +4,6 @@
 // DIR/*), each written and verified once as it is plugged in, a line per
 // device as it finishes, and the report file a crash leaves whole.
 #include "cli_fixture.h"
-#include "config_fingerprint.h"
 #include "port_lock.h"
 
 #include <QDateTime>
@@ -155,13 +154,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CanConfig cfg;
-        cfg.assign(written().config);
-        FilterImage image;
-        image.assign(written().image);
-        FilterLists lists;
-        lists.rebuild(image, cfg);
-        const ConfigFingerprint fingerprint = configFingerprint(cfg, lists);
+        const ConfigFingerprint fingerprint = fingerprintOf(written());
         fileFingerprint = fingerprint.text();
         fileSha256 = fingerprint.sha256Hex();
     }
