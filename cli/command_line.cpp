@@ -28,7 +28,11 @@ const char ToolDescription[] =
     "SERIAL is the serial number, \"-\" if the device did not identify itself; RESULT is ok, mismatch (it holds "
     "something other than what was written) or failed; for diff same, differs or failed. STEP is \"-\" or where it "
     "stopped: %1. The exit code is the worst of the devices': %2 if any failed, else %3 if any mismatched or "
-    "differs, else %4. diff always prints these lines, also for one device.";
+    "differs, else %4. diff always prints these lines, also for one device, with a fifth field: the fingerprint "
+    "of the device's configuration (- when it was not read).\n"
+    "\n"
+    "station writes a file into each device plugged in, one after another or at once, for a production line; "
+    "zelvan-cli help station tells its lines and its report.";
 
 const char HelpWord[] = "help";
 const char PortOption[] = "port";

@@ -70,12 +70,14 @@ private:
     void startWaiting();
     void finish(const FinishedRun &finished);
     void showStatus();
+    void clearStatus();
     void say(const QString &message);
 
     StationSettings m_settings;
     ReportFile &m_report;
     DeviceThreads m_threads;
     ProgressLine m_status;
+    QString m_statusShown;          // what the status line shows; empty when it is cleared
     QList<WatchedPort> m_waiting;   // appeared while a run on the same name was under way
     QSet<QString> m_serials;
     Tally m_tally;
@@ -84,9 +86,15 @@ private:
     bool m_outputFailed = false;    // standard output or the report could not take a line
 };
 
-void Station::say(const QString &message)
+void Station::clearStatus()
 {
     m_status.clear();
+    m_statusShown.clear();
+}
+
+void Station::say(const QString &message)
+{
+    clearStatus();
     printMessage(message);
 }
 
@@ -95,7 +103,7 @@ void Station::look()
     QStringList notices;
     m_waiting += m_settings.ports.look(&notices);
     for (const QString &notice : std::as_const(notices)) {
-        m_status.clear();
+        clearStatus();
         printWarning(notice);
     }
 }
@@ -126,7 +134,7 @@ void Station::finish(const FinishedRun &finished)
         m_serials.insert(serial);
     const StationLine line = stationLine(finished, m_settings.fileName, seenBefore);
 
-    m_status.clear();
+    clearStatus();
     for (const QString &message : run.report.messages)
         printError(run.report.port + QStringLiteral(": ") + message);
     // What the lines tell of the devices is what the run is for: a line that
@@ -154,11 +162,15 @@ void Station::showStatus()
 {
     const QString doing = m_threads.running() > 0 ? QStringLiteral("writing %1").arg(m_threads.running())
                                                   : QStringLiteral("waiting for a device");
-    m_status.show(QStringLiteral("%1; done %2 (%3 ok, %4 failed)")
-                      .arg(doing)
-                      .arg(m_tally.done())
-                      .arg(m_tally.ok)
-                      .arg(m_tally.mismatched + m_tally.failed));
+    const QString text = QStringLiteral("%1; done %2 (%3 ok, %4 failed)")
+                             .arg(doing)
+                             .arg(m_tally.done())
+                             .arg(m_tally.ok)
+                             .arg(m_tally.mismatched + m_tally.failed);
+    if (text == m_statusShown)
+        return;
+    m_status.show(text);
+    m_statusShown = text;
 }
 
 int Station::run()

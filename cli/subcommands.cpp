@@ -191,16 +191,16 @@ QList<Subcommand> table()
          {{QStringLiteral("file"), QStringLiteral("The configuration file; without it, --port."),
            QStringLiteral("[file]"), {}}},
          runFingerprint},
-        {QStringLiteral("station"), QStringLiteral("write a file into each device plugged in, a line each (production)"),
+        {QStringLiteral("station"), QStringLiteral("write a file into each device plugged in, with a report"),
          QStringLiteral("For a production line: writes a configuration file into each device that is\n"
                         "plugged in, verifies it as write does, and keeps a record. The file is\n"
                         "checked once (nothing runs for an invalid one) and its fingerprint printed;\n"
                         "then the station watches the serial ports (every USB serial port the system\n"
                         "lists, or what --ports matches) and writes each device whose port appears,\n"
                         "all at once. A device is written again only after its port has gone away and\n"
-                        "come back; so is a port that did not open (no permission, another program's),\n"
-                        "which gets its line with the reason. Each device gets a line on standard\n"
-                        "output as it finishes, seven fields separated by tabs:\n"
+                        "come back, and so is a port that did not open (no permission, another\n"
+                        "program's), which gets its line with the reason. Each device gets a line on\n"
+                        "standard output as it finishes, seven fields separated by tabs:\n"
                         "  TIME  PORT  SERIAL  FINGERPRINT  RESULT  STEP  SEEN\n"
                         "TIME is when it finished (ISO 8601), SERIAL its serial number (- if it did\n"
                         "not identify itself), FINGERPRINT that of the configuration read back after\n"
@@ -215,6 +215,7 @@ QList<Subcommand> table()
                         "as \"zelvan-cli: PORT: message\". On a terminal a status line tells what the\n"
                         "station does (waiting, writing N, done so far), and a bell rings for each\n"
                         "device that fails or mismatches.\n"
+                        "\n"
                         "SIGINT, SIGTERM or SIGHUP end the station: the devices under way are stopped\n"
                         "at once, cleanly (port closed, lock released; each gets its line, failed at\n"
                         "the step it reached, and may hold a partial configuration), no device is\n"

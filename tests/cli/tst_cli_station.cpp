@@ -230,20 +230,23 @@ private slots:
         QVERIFY2(err.endsWith("zelvan-cli: devices done: 5; ok 5, mismatched 0, failed 0, seen before 0\n"), qPrintable(err));
     }
 
-    // A device that stops acknowledging gets "failed" at the step it
-    // reached; the others are written all the same.
+    // A device that stops acknowledging, and one unplugged while it is
+    // written, get "failed" at the step they reached; the others are written
+    // all the same.
     void failingDeviceAmongOthers()
     {
-        StationProcess run(station({"--count", "3"}));
+        StationProcess run(station({"--count", "4"}));
         SimDevice &failing = plug("failing", 3001);
         failing.changeFaults([](SimFaults &f) {
             f.answerLimit = CommandSet::all();
             f.answersLeft = 5;   // identity and filter blocks 1 to 4
         });
+        SimDevice &unplugged = plug("unplugged", 3004);
+        unplugged.changeFaults([](SimFaults &f) { f.vanish = {CmdSetCfs}; });
         plug("good1", 3002);
         plug("good2", 3003);
-        const QList<QByteArray> lines = run.lines(3);
-        QCOMPARE(lines.size(), 3);
+        const QList<QByteArray> lines = run.lines(4);
+        QCOMPARE(lines.size(), 4);
         const CliRun end = run.finish();
         QCOMPARE(end.exitCode, 1);
 
@@ -255,11 +258,12 @@ private slots:
             byPort.insert(fields[1], fields.mid(2));
         }
         QCOMPARE(byPort.value(link("failing")), (QStringList{"3001", "-", "failed", "write-block-5", "-"}));
+        QCOMPARE(byPort.value(link("unplugged")), (QStringList{"3004", "-", "failed", "write-block-1", "-"}));
         QCOMPARE(byPort.value(link("good1")), (QStringList{"3002", fileFingerprint, "ok", "-", "-"}));
         QCOMPARE(byPort.value(link("good2")), (QStringList{"3003", fileFingerprint, "ok", "-", "-"}));
         QVERIFY2(end.err.contains(QStringLiteral("zelvan-cli: %1: write failed: ").arg(link("failing")).toUtf8()),
                  end.err.constData());
-        QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 3; ok 2, mismatched 0, failed 1, seen before 0\n"),
+        QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 4; ok 2, mismatched 0, failed 2, seen before 0\n"),
                  end.err.constData());
         QVERIFY(!end.err.contains('\a'));
     }
