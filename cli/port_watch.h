@@ -22,9 +22,10 @@ struct WatchedPort
 // The serial ports a station watches, looked at again and again.
 //
 // Without a pattern: the USB serial ports the system lists (port_list.h).
-// With one: what the glob (glob(3): *, ?, [...]) matches that is a
-// character device, symlinks followed. Anything else it matches (a
-// directory, a FIFO, a file) is left alone and reported once. One device
+// With one: what the glob (glob(3): *, ?, [...]) matches that is a serial
+// port or a pseudo-terminal, symlinks followed. Anything else it matches (a
+// directory, a FIFO, a file, another character device such as /dev/null or a
+// watchdog, which must not even be opened) is left alone and reported once. One device
 // under several matching names is one port, by the first name in the
 // glob's order.
 class PortWatch

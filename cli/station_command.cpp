@@ -237,10 +237,11 @@ int runStation(const Invocation &invocation)
     ReportFile report;
     if (!reportPath.isEmpty() && !report.open(reportPath))
         return ExitFileError;
+    const QString end = settings.count == 0 ? QStringLiteral("Ctrl-C ends")
+                        : settings.count == 1 ? QStringLiteral("ends after 1 device")
+                                              : QStringLiteral("ends after %1 devices").arg(settings.count);
     printMessage(QStringLiteral("writing %1, fingerprint %2, into each device that appears on %3; %4")
                      .arg(settings.fileName, configFingerprint(file.cfg, file.lists).text(),
-                          settings.ports.description(),
-                          settings.count > 0 ? QStringLiteral("ends after %1 devices").arg(settings.count)
-                                             : QStringLiteral("Ctrl-C ends")));
+                          settings.ports.description(), end));
     return Station(file, std::move(settings), report).run();
 }

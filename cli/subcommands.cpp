@@ -235,8 +235,8 @@ QList<Subcommand> table()
          PortUse::None, QStringLiteral("Prints each device's line as a JSON object, as the report has it."),
          {{{QStringLiteral("ports")},
            QStringLiteral("The ports to watch: a glob (*, ? and [...]) such as '/dev/serial/by-id/usb-*'; what it "
-                          "matches that is not a character device is left alone. By default every USB serial port the "
-                          "system lists."),
+                          "matches that is not a serial port or a pseudo-terminal is left alone, not even opened. By "
+                          "default every USB serial port the system lists."),
            QStringLiteral("pattern"), QStringLiteral("a glob pattern such as /dev/serial/by-id/usb-*")},
           {{QStringLiteral("report")},
            QStringLiteral("Appends each device's line as JSON to <file>, made if need be; each line is written whole "

@@ -177,11 +177,13 @@ private slots:
 
     // Three devices plugged one after another, then two at once: each is
     // written once, gets one line as it finishes and holds the file. What
-    // else the pattern matches (a FIFO, a folder) is left alone.
+    // else the pattern matches (a FIFO, a folder, a character device that is
+    // no serial port) is left alone.
     void devicesOneAfterAnotherAndTogether()
     {
         QVERIFY(::mkfifo(QFile::encodeName(link("fifo")).constData(), 0600) == 0);
         QVERIFY(QDir().mkpath(link("folder")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), link("null")));
         StationProcess run(station({"--json", "--count", "5", "--report", path("report.jsonl")}));
 
         QList<QByteArray> lines;
@@ -227,15 +229,26 @@ private slots:
                  qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("zelvan-cli: warning: %1 is a FIFO, not a serial port; left alone\n").arg(link("fifo"))), 1);
         QCOMPARE(err.count(QStringLiteral("zelvan-cli: warning: %1 is a directory, not a serial port; left alone\n").arg(link("folder"))), 1);
+        QCOMPARE(err.count(QStringLiteral("zelvan-cli: warning: %1 is a character device of another kind, not a serial "
+                                          "port; left alone\n").arg(link("null"))),
+                 1);
         QVERIFY2(err.endsWith("zelvan-cli: devices done: 5; ok 5, mismatched 0, failed 0, seen before 0\n"), qPrintable(err));
     }
 
     // A device that stops acknowledging, and one unplugged while it is
     // written, get "failed" at the step they reached; the others are written
-    // all the same.
+    // all the same, and each line comes as its device finishes: the slow
+    // device plugged first has its line last.
     void failingDeviceAmongOthers()
     {
-        StationProcess run(station({"--count", "4"}));
+        StationProcess run(station({"--count", "5"}));
+        SimDevice &slow = plug("slow", 3005);
+        slow.changeFaults([](SimFaults &f) {
+            f.split = {CmdSetCfs};
+            f.splitPieces = 2;
+            f.splitPauseMs = 300;
+        });
+        QVERIFY(slow.waitForCommands(1, 20000));
         SimDevice &failing = plug("failing", 3001);
         failing.changeFaults([](SimFaults &f) {
             f.answerLimit = CommandSet::all();
@@ -247,6 +260,12 @@ private slots:
         plug("good2", 3003);
         const QList<QByteArray> lines = run.lines(4);
         QCOMPARE(lines.size(), 4);
+        for (const QByteArray &line : lines)
+            QVERIFY2(!line.contains(link("slow").toUtf8()), line.constData());
+        const QList<QByteArray> last = run.lines(5);
+        QCOMPARE(last.size(), 5);
+        QCOMPARE(QString::fromUtf8(last[4]).section('\t', 1),
+                 QStringLiteral("%1\t3005\t%2\tok\t-\t-").arg(link("slow"), fileFingerprint));
         const CliRun end = run.finish();
         QCOMPARE(end.exitCode, 1);
 
@@ -263,7 +282,7 @@ private slots:
         QCOMPARE(byPort.value(link("good2")), (QStringList{"3003", fileFingerprint, "ok", "-", "-"}));
         QVERIFY2(end.err.contains(QStringLiteral("zelvan-cli: %1: write failed: ").arg(link("failing")).toUtf8()),
                  end.err.constData());
-        QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 4; ok 2, mismatched 0, failed 2, seen before 0\n"),
+        QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 5; ok 3, mismatched 0, failed 2, seen before 0\n"),
                  end.err.constData());
         QVERIFY(!end.err.contains('\a'));
     }
