@@ -13,16 +13,15 @@ DeviceThreads::~DeviceThreads()
     }
 }
 
-void DeviceThreads::start(const QString &port, const QString &key)
+void DeviceThreads::start(const QString &port)
 {
     // QThreads, because the serial port's notifiers need one. The run comes
     // back through a future, which also orders the thread's writes before the
     // reads of whoever takes it, in a way the thread sanitizer sees.
     auto promise = std::make_shared<std::promise<FinishedRun>>();
     Run run{port, promise->get_future(), nullptr};
-    run.thread.reset(QThread::create([this, port, key, promise] {
+    run.thread.reset(QThread::create([this, port, promise] {
         FinishedRun finished;
-        finished.key = key;
         finished.run.report.port = port;
         finished.run.exitCode = m_serve(port, finished.run.report);
         finished.finished = QDateTime::currentDateTime();

@@ -12,12 +12,10 @@
 #include <memory>
 #include <vector>
 
-
 // One device's run, handed back when it has finished.
 struct FinishedRun
 {
     DeviceRun run;
-    QString key;          // as start() was given it
     QDateTime finished;
 };
 
@@ -33,8 +31,8 @@ public:
     DeviceThreads(const DeviceThreads &) = delete;
     DeviceThreads &operator=(const DeviceThreads &) = delete;
 
-    // Runs `serve` for the port on a new thread; `key` goes back with the run.
-    void start(const QString &port, const QString &key);
+    // Runs `serve` for the port on a new thread.
+    void start(const QString &port);
     int running() const { return int(m_runs.size()); }
     bool isServing(const QString &port) const;
     // The runs that have finished since the last call, in the order they

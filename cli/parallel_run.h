@@ -62,13 +62,14 @@ inline SummaryStyle summaryStyle(bool json)
 using ServeDevice = std::function<int(const QString &port, DeviceOutput &out)>;
 int serveEachPort(const QStringList &ports, const ServeDevice &serve, const SummaryStyle &style);
 
-// What the summary says of one device's run: its RESULT word, and its STEP
-// (empty for none).
+// One device's run: what it reported, and its exit code.
 struct DeviceRun
 {
     DeviceReport report;
     int exitCode = ExitDeviceFailure;
 };
+// What a summary line says of a run: its RESULT word, and its STEP (empty
+// for none).
 QString resultWord(int exitCode, const SummaryStyle &style);
 QString failedStep(const DeviceRun &run, const SummaryStyle &style);
 // The worse of two runs' exit codes: a failure over a mismatch over success.

@@ -116,7 +116,7 @@ void Station::startWaiting()
         if (!m_settings.ports.isPresent(it->key)) {
             it = m_waiting.erase(it);
         } else if (!m_threads.isServing(it->name)) {
-            m_threads.start(it->name, it->key);
+            m_threads.start(it->name);
             ++m_started;
             it = m_waiting.erase(it);
         } else {
