@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 DeviceThreads::~DeviceThreads()
@@ -24,7 +25,9 @@ void DeviceThreads::start(const QString &port)
         FinishedRun finished;
         finished.run.report.port = port;
         finished.run.exitCode = m_serve(port, finished.run.report);
-        finished.finished = QDateTime::currentDateTime();
+        // The local time needs the time zone, which glibc keeps in data of
+        // its own that threads must not look up at once (tzset).
+        finished.finished = QDateTime::currentDateTimeUtc();
         promise->set_value(std::move(finished));
     }));
     run.thread->start();
@@ -52,5 +55,7 @@ QList<FinishedRun> DeviceThreads::takeFinished()
         it->thread->wait();
         it = m_runs.erase(it);
     }
+    std::stable_sort(finished.begin(), finished.end(),
+                     [](const FinishedRun &a, const FinishedRun &b) { return a.finished < b.finished; });
     return finished;
 }

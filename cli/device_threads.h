@@ -16,7 +16,7 @@
 struct FinishedRun
 {
     DeviceRun run;
-    QDateTime finished;
+    QDateTime finished;   // in UTC
 };
 
 // Devices served at once, each on a thread of its own as serveEachPort does,
@@ -36,7 +36,7 @@ public:
     int running() const { return int(m_runs.size()); }
     bool isServing(const QString &port) const;
     // The runs that have finished since the last call, in the order they
-    // were started.
+    // finished.
     QList<FinishedRun> takeFinished();
 
 private:

@@ -46,7 +46,7 @@ StationLine stationLine(const FinishedRun &finished, const QString &file, bool s
     const DeviceRun &run = finished.run;
     const SummaryStyle style;
     StationLine line;
-    line.time = finished.finished;
+    line.time = finished.finished.toLocalTime();
     line.file = file;
     line.port = run.report.port;
     if (run.report.identity)

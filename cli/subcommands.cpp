@@ -121,8 +121,8 @@ QList<Subcommand> table()
                         "{\"file\", \"other_file\", \"result\", \"differences\", \"file_fingerprint\",\n"
                         "\"other_file_fingerprint\", each fingerprint also with its _sha256} with the\n"
                         "second file's values under \"device\"; a value only one side holds is null\n"
-                        "on the other. Exit code: %1 all the same,\n"
-                        "%2 a difference, %3 a device failed (the worst wins), %4 an invalid file.")
+                        "on the other. Exit code: %1 all the same, %2 a difference, %3 a device failed\n"
+                        "(the worst wins), %4 an invalid file.")
              .arg(ExitOk)
              .arg(ExitVerifyMismatch)
              .arg(ExitDeviceFailure)

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,11 +33,22 @@ const QString Cli = QStringLiteral(ZELVAN_CLI_PATH);
 // a device gone or, once plugged, started.
 constexpr int SeenMs = 1200;
 
-// A station run in the background, its standard output read line by line.
+// A station run in the background, its standard output read line by line,
+// or written to `outputFd` when one is given. It dies with the test: left
+// running, it would write its file into the next pseudo-terminal that one
+// of its dangling links leads to.
 class StationProcess
 {
 public:
-    explicit StationProcess(const QStringList &arguments) { m_process.start(Cli, QStringList{"station"} + arguments); }
+    explicit StationProcess(const QStringList &arguments, int outputFd = -1)
+    {
+        m_process.setChildProcessModifier([outputFd] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (outputFd >= 0)
+                ::dup2(outputFd, STDOUT_FILENO);
+        });
+        m_process.start(Cli, QStringList{"station"} + arguments);
+    }
     ~StationProcess()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -525,16 +537,14 @@ private slots:
     {
         OutputPipe pipe;
         QVERIFY(pipe.write >= 0);
-        QProcess process;
-        pipe.attach(process);
-        process.start(Cli, QStringList{"station"} + station({"--report", path("report.jsonl")}));
-        QVERIFY(process.waitForStarted());
+        StationProcess run(station({"--report", path("report.jsonl")}), pipe.write);
+        QVERIFY(run.process().waitForStarted());
         pipe.closeWrite();
         plug("a", 9201);
         QVERIFY(!pipe.firstLine().isEmpty());
         pipe.closeRead();
         plug("b", 9202);
-        const CliRun end = finishCli(process);
+        const CliRun end = run.finish();
         QCOMPARE(end.exitCode, 128 + SIGPIPE);
         QCOMPARE(readAll(path("report.jsonl")).count('\n'), 2);
         QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 2; ok 2, mismatched 0, failed 0, seen before 0\n"),
@@ -560,6 +570,8 @@ private slots:
         SimDevice &silent = plug("silent", 9301);
         silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         QProcess process;
+        // The station ends on the hang-up when script goes.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         const QString command = QStringLiteral("'%1' station '%2' --ports '%3' --count 1 %4 </dev/null")
                                     .arg(Cli, path("cfg.json"), pattern(), quiet ? QStringLiteral("--quiet") : QString());
         process.start(script, {"-qec", command, "/dev/null"});
