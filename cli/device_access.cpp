@@ -59,13 +59,11 @@ ConfigContent contentOf(const UploadResult &read)
     return content;
 }
 
-ConfigFingerprint noteFingerprint(const ConfigContent &content, DeviceOutput &out)
+void noteFingerprint(const ConfigContent &content, DeviceOutput &out)
 {
-    const ConfigFingerprint fingerprint = configFingerprint(content.cfg, content.lists);
-    const QJsonObject fields = fingerprintJson(fingerprint);
+    const QJsonObject fields = fingerprintJson(configFingerprint(content.cfg, content.lists));
     for (auto it = fields.begin(); it != fields.end(); ++it)
         out.detail(it.key(), it.value());
-    return fingerprint;
 }
 
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device, DeviceOutput &out)

@@ -31,7 +31,7 @@ std::optional<ConfigContent> readConfiguration(DeviceSession &session, DeviceOut
 ConfigContent contentOf(const UploadResult &read);
 // The configuration's fingerprint, noted for the run's JSON summary line
 // ("fingerprint", "fingerprint_sha256").
-ConfigFingerprint noteFingerprint(const ConfigContent &content, DeviceOutput &out);
+void noteFingerprint(const ConfigContent &content, DeviceOutput &out);
 
 // Warns when the file was read from another model than the device's.
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device, DeviceOutput &out);
