@@ -88,8 +88,8 @@ int search(const BitTimingRequest &request)
     int sjw = 1;
     if (!request.sjw.isEmpty()) {
         sjw = request.sjw.toInt(&ok);
-        if (!ok || sjw < 1 || sjw > 4)
-            return usage(QStringLiteral("--sjw takes a number of time quanta from 1 to 4, not %1").arg(quotedText(request.sjw)));
+        if (!ok || sjw < BitTiming::MinSjw || sjw > BitTiming::MaxSjw)
+            return usage(refusedOptionValue(QStringLiteral("bit-timing"), QStringLiteral("sjw"), request.sjw));
     }
     int limit = DefaultLimit;
     if (!request.limit.isEmpty()) {

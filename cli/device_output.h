@@ -27,6 +27,9 @@ public:
     // How far the run got, for its summary line.
     virtual void identified(const SysInfoRecord &) {}
     virtual void stepStarted(const TransferStep &) {}
+    // A phase after the transfers (step_names.h: trial, rollback), named in
+    // the summary line from then on when the run does not end well.
+    virtual void phaseStarted(const char *) {}
     // A field for the run's JSON summary line.
     virtual void detail(const QString &, const QJsonValue &) {}
 };

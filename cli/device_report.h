@@ -27,11 +27,13 @@ public:
     bool isTerminal() const override { return false; }
     void identified(const SysInfoRecord &info) override { identity = info; }
     void stepStarted(const TransferStep &step) override { lastStep = step; }
+    void phaseStarted(const char *slug) override { phase = QLatin1String(slug); }
     void detail(const QString &key, const QJsonValue &value) override { details.insert(key, value); }
 
     QString port;
     std::optional<SysInfoRecord> identity;   // once the device has identified itself
     std::optional<TransferStep> lastStep;    // the last transfer step started
+    QString phase;                           // the last phase started after the transfers
     QStringList messages;                    // errors and warnings, without the tool's name
     QByteArray standardOutput;               // printed after its summary line
     QJsonObject details;                     // fields of its JSON summary line

@@ -16,8 +16,8 @@ namespace {
 // unlocked by the time it returns.
 int exitCodeOf(int code)
 {
-    const bool failed = code == ExitDeviceFailure || code == ExitFileError;
-    if (failed && StopSignals::requested())
+    const bool stopped = code == ExitDeviceFailure || code == ExitFileError || code == ExitRolledBack;
+    if (stopped && StopSignals::received() != 0)
         return StopSignals::exitCode();
     if (code == ExitFileError && standardOutputReaderGone())
         return ExitReaderGone;

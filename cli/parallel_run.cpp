@@ -19,8 +19,9 @@ int severity(int exitCode)
 {
     switch (exitCode) {
     case ExitOk: return 0;
-    case ExitVerifyMismatch: return 1;
-    default: return 2;
+    case ExitRolledBack: return 1;
+    case ExitVerifyMismatch: return 2;
+    default: return 3;
     }
 }
 }
@@ -30,6 +31,7 @@ QString resultWord(int exitCode, const SummaryStyle &style)
     switch (exitCode) {
     case ExitOk: return style.okWord;
     case ExitVerifyMismatch: return style.mismatchWord;
+    case ExitRolledBack: return QStringLiteral("rolled-back");
     default: return QStringLiteral("failed");
     }
 }
@@ -42,6 +44,8 @@ QString failedStep(const DeviceRun &run, const SummaryStyle &style)
         return QLatin1String(ConnectSlug);
     if (run.exitCode == ExitVerifyMismatch)
         return style.mismatchStep;
+    if (!run.report.phase.isEmpty())
+        return run.report.phase;
     return run.report.lastStep ? stepSlug(*run.report.lastStep) : QString();
 }
 

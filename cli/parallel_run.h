@@ -27,18 +27,19 @@
 //          "component_id", "serial_no"
 //
 // SERIAL is "-" until the device has identified itself. RESULT is the
-// style's word for success ("ok") or a mismatch ("mismatch": the device
-// holds something other than what was written), or "failed". STEP is "-" on
-// success, else where it stopped: "connect" (the port did not open or the
-// device did not identify itself), a transfer step's slug (step_names.h), or
-// the style's step for a mismatch ("verify"). A style with a `textDetail`
-// adds that detail of the run's report as a fifth field, "-" when the run
-// noted none.
+// style's word for success ("ok", "kept" after a trial) or a mismatch
+// ("mismatch": the device holds something other than what was written),
+// "rolled-back" or "failed". STEP is "-" on success, else where it stopped:
+// "connect" (the port did not open or the device did not identify itself), a
+// transfer step's or a phase's slug (step_names.h), or the style's step for a
+// mismatch ("verify"). A style with a `textDetail` adds that detail of the
+// run's report as a fifth field, "-" when the run noted none.
 //
 // Returns the worst of the devices' exit codes: a failure (1) over a mismatch
-// (4) over success (0); a file error (6) when the summary could not be
-// written. After a stop signal the summary still goes out, each device with
-// the step where it stopped, to a reader that takes it within a second.
+// (4) over a trial rolled back (7) over success (0); a file error (6) when the
+// summary could not be written. After a stop signal the summary still goes
+// out, each device with the step where it stopped, to a reader that takes it
+// within a second.
 enum class SummaryFormat { Text, Json };
 
 struct SummaryStyle

@@ -5,10 +5,14 @@
 #include "exit_codes.h"
 #include "invocation.h"
 #include "transfer_text.h"
+#include "trial_write.h"
 #include "written_configuration.h"
 
 int runReset(const Invocation &invocation)
 {
+    TrialSettings trial;
+    if (!trialSettingsOf(invocation, &trial))
+        return ExitUsage;
     if (!invocation.isSet(QStringLiteral("yes"))) {
         printError(QStringLiteral("reset replaces the device's configuration with the factory settings and empties "
                                   "its filter tables; add --yes to do it"));
@@ -25,13 +29,30 @@ int runReset(const Invocation &invocation)
                   + stepFailureText(current.transfer));
         return ExitDeviceFailure;
     }
+    TrialStart start;
+    if (trial.enabled()) {
+        if (const int code = startTrial(session, invocation.port(), current, trial, out, &start); code != ExitOk)
+            return code;
+    }
     // What the reset sends as the filter memory: erased words with the
     // current lists packed at the front, as the window's reset sends it.
     FilterLists lists;
     lists.rebuild(current.filterImage, current.configuration);
     const ResetResult reset = withProgress(out, [&](const auto &progress) {
-        return session.factoryReset(current.configuration, lists, progress);
+        // The pause follows the write at once: a trial's times count from there.
+        return session.factoryReset(current.configuration, lists, [&](const TransferStep &step) {
+            if (step.kind == TransferStep::Pause)
+                markWritten(&start);
+            progress(step);
+        });
     });
-    return checkReadBack(reset.transfer, {reset.written, reset.writtenImage}, reset.configuration, reset.filterImage,
-                         out);
+    const int code = checkReadBack(reset.transfer, {reset.written, reset.writtenImage}, reset.configuration,
+                                   reset.filterImage, out);
+    if (!trial.enabled())
+        return code;
+    if (code != ExitOk) {
+        out.error(restoreHint(start));
+        return code;
+    }
+    return watchTrial(session, start, trial, out);
 }

@@ -34,6 +34,7 @@ struct StationSettings
     int count = 0;          // devices to serve before ending; 0 until stopped
     bool json = false;
     bool bell = true;
+    TrialSettings trial;    // none: the station takes no --trial yet
 };
 
 struct Tally
@@ -52,8 +53,9 @@ public:
     Station(const DecodedConfigFile &file, StationSettings settings, ReportFile &report)
         : m_settings(std::move(settings)),
           m_report(report),
-          m_threads([&file, name = m_settings.fileName](const QString &port, DeviceOutput &out) {
-              return writeDevice(port, file, name, out);
+          m_threads([&file, name = m_settings.fileName, trial = m_settings.trial](const QString &port,
+                                                                                  DeviceOutput &out) {
+              return writeDevice(port, file, name, trial, out);
           }),
           m_status(standardErrorIsTerminal())
     {
@@ -216,9 +218,8 @@ bool sameFile(const QString &a, const QString &b)
 
 int runStation(const Invocation &invocation)
 {
-    StationSettings settings{fileDisplayName(invocation.file(), true), PortWatch(invocation.value(QStringLiteral("ports")))};
-    settings.json = invocation.json;
-    settings.bell = !invocation.isSet(QStringLiteral("quiet"));
+    StationSettings settings{fileDisplayName(invocation.file(), true), PortWatch(invocation.value(QStringLiteral("ports"))),
+                             0, invocation.json, !invocation.isSet(QStringLiteral("quiet")), {}};
     if (invocation.isSet(QStringLiteral("count"))) {
         bool ok = false;
         settings.count = invocation.value(QStringLiteral("count")).toInt(&ok);

@@ -39,5 +39,6 @@ QString stepSlugList()
     QStringList slugs{QLatin1String(ConnectSlug)};
     for (const CliStepName &step : CliStepNames)
         slugs << QLatin1String(step.slug);
-    return slugs.join(QStringLiteral(", ")) + QStringLiteral(" or ") + QLatin1String(VerifySlug);
+    slugs << QLatin1String(VerifySlug) << QLatin1String(TrialSlug);
+    return slugs.join(QStringLiteral(", ")) + QStringLiteral(" or ") + QLatin1String(RollbackSlug);
 }

@@ -3,10 +3,12 @@
 // file; its row says how it is called.
 #include "subcommand.h"
 
+#include "bit_timing.h"
 #include "exit_codes.h"
 #include "filter_image.h"
 #include "status_record.h"
 #include "step_names.h"
+#include "trial_write.h"
 
 #include <QStringList>
 
@@ -66,16 +68,33 @@ QList<Subcommand> table()
                         "\"failed_step\"}, serial_no and failed_step null when unknown or none, and once the device was read "
                         "back \"fingerprint\" and \"fingerprint_sha256\" of what it holds. On a terminal, a "
                         "write to one device ends with a line saying what was written and verified, into which "
-                        "device, and its fingerprint."),
-         PortUse::Several, JsonLines, {},
+                        "device, and its fingerprint.\n"
+                        "\n"
+                        "With --trial SECONDS the device's configuration is first saved (--backup) and its status "
+                        "read; after the verified write the channels are watched for SECONDS, and the previous "
+                        "configuration is written back and verified when one runs into trouble (see --trial). Each "
+                        "device's outcome is one line: kept (exit %1), rolled back (exit %2: which channel, what it "
+                        "showed, when, its counters), or failed (exit %3; when the device is left unproven, with the "
+                        "backup and the command that writes it back). RESULT is then kept, rolled-back or failed, "
+                        "and --json adds \"trial\": {\"seconds\", \"readings\", \"trigger\" (null, or {\"channel\", "
+                        "\"cause\", \"after_ms\", \"%4\", \"%5\"}), \"highest\" (each channel's highest counters), "
+                        "\"backup\"}.")
+             .arg(ExitOk)
+             .arg(ExitRolledBack)
+             .arg(ExitDeviceFailure)
+             .arg(QLatin1String(RxErrorsName), QLatin1String(TxErrorsName)),
+         PortUse::Several, JsonLines, trialOptions(),
          {configFile(QStringLiteral("The configuration file to write."),
                      QStringLiteral("the configuration file to write is missing"))},
          runWrite},
         {QStringLiteral("reset"), QStringLiteral("the factory settings (needs --yes)"),
          QStringLiteral("Restores the device's factory settings: 250 Kbps on every channel, every channel routed to "
                         "the others, acceptance filter off and empty filter tables; the pass-through bytes are kept. "
-                        "Needs --yes."),
-         PortUse::One, {}, {{{QStringLiteral("yes")}, QStringLiteral("Confirms the reset."), {}, {}}}, {}, runReset},
+                        "Needs --yes. With --trial SECONDS the reset is tried on the bus as write tries a file, and "
+                        "rolled back the same way (see zelvan-cli help write)."),
+         PortUse::One, {},
+         QList<OptionSpec>{{{QStringLiteral("yes")}, QStringLiteral("Confirms the reset."), {}, {}}} + trialOptions(),
+         {}, runReset},
         {QStringLiteral("status"), QStringLiteral("each channel's controller flags and error counters"),
          QStringLiteral("Shows each channel's controller flags and error counters: %1 (1 set, 0 clear), %2 and %3 "
                         "the receive and transmit error counters. --json prints each reading as one line of JSON "
@@ -166,9 +185,12 @@ QList<Subcommand> table()
                           "recommendation."),
            QStringLiteral("percent"), QStringLiteral("a percentage above 0 and below 100, like 87.5")},
           {{QStringLiteral("sjw")},
-           QStringLiteral("With --bitrate: the resynchronisation jump width, 1 to 4 time quanta (default 1, as the "
-                          "presets have)."),
-           QStringLiteral("quanta"), QStringLiteral("a number of time quanta from 1 to 4")},
+           QStringLiteral("With --bitrate: the resynchronisation jump width, %1 to %2 time quanta (default 1, as the "
+                          "presets have).")
+               .arg(BitTiming::MinSjw)
+               .arg(BitTiming::MaxSjw),
+           QStringLiteral("quanta"),
+           QStringLiteral("a number of time quanta from %1 to %2").arg(BitTiming::MinSjw).arg(BitTiming::MaxSjw)},
           {{QStringLiteral("limit")}, QStringLiteral("With --bitrate: lists at most <n> words (default 10; 0 lists all)."),
            QStringLiteral("n"), QStringLiteral("a number of lines, 0 for all")}},
          {{QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."), QStringLiteral("[word]"),

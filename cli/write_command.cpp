@@ -8,25 +8,43 @@
 #include "invocation.h"
 #include "parallel_run.h"
 #include "transfer_text.h"
-#include "verify.h"
+#include "trial_write.h"
 #include "write_command.h"
 #include "written_configuration.h"
 
-int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName, DeviceOutput &out)
+int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName,
+                const TrialSettings &trial, DeviceOutput &out)
 {
     DeviceSession session(toolSessionOptions());
     if (!identify(session, port, out))
         return ExitDeviceFailure;
     warnOnOtherModel(file, session.identity(), out);
 
+    TrialStart start;
+    if (trial.enabled()) {
+        const UploadResult current = withProgress(out, [&](const auto &progress) { return session.upload(progress); });
+        if (!current.transfer.ok) {
+            out.error(QStringLiteral("reading the current configuration failed, nothing was changed: ")
+                      + stepFailureText(current.transfer));
+            return ExitDeviceFailure;
+        }
+        if (const int code = startTrial(session, port, current, trial, out, &start); code != ExitOk)
+            return code;
+    }
     // The whole filter memory goes out: the tables at its front, erased words
     // after them, so that every device written from one file holds the same bytes.
     const WrittenConfiguration written{file.cfg, erasedImageWith(file.lists)};
     const TransferResult result = withProgress(out, [&](const auto &progress) {
         return session.download(written.configuration, written.filterImage, progress);
     });
-    if (const int code = verifyWritten(session, result, written, out); code != ExitOk)
+    markWritten(&start);
+    if (const int code = verifyWritten(session, result, written, out); code != ExitOk) {
+        if (trial.enabled())
+            out.error(restoreHint(start));
         return code;
+    }
+    if (trial.enabled())
+        return watchTrial(session, start, trial, out);
     if (out.isTerminal())
         out.note(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
                                 "configuration record and %4 of %5 filter words, fingerprint %6")
@@ -39,13 +57,22 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
 
 int runWrite(const Invocation &invocation)
 {
+    TrialSettings trial;
+    if (!trialSettingsOf(invocation, &trial))
+        return ExitUsage;
     DecodedConfigFile file;
     if (const int code = readConfigFile(invocation.file(), &file); code != ExitOk)
         return code;
     const QString fileName = fileDisplayName(invocation.file(), true);
-    const auto serve = [&](const QString &port, DeviceOutput &out) { return writeDevice(port, file, fileName, out); };
-    if (invocation.ports.size() > 1 || invocation.json)
-        return serveEachPort(invocation.ports, serve, summaryStyle(invocation.json));
+    const auto serve = [&](const QString &port, DeviceOutput &out) {
+        return writeDevice(port, file, fileName, trial, out);
+    };
+    if (invocation.ports.size() > 1 || invocation.json) {
+        SummaryStyle style = summaryStyle(invocation.json);
+        if (trial.enabled())
+            style.okWord = QStringLiteral("kept");
+        return serveEachPort(invocation.ports, serve, style);
+    }
     TerminalOutput out;
     return serve(invocation.port(), out);
 }

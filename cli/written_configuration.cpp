@@ -12,14 +12,18 @@ const char PartialWarning[] =
 
 // A failed write may have left some blocks in the device; a failed read after
 // a complete write leaves the configuration unchecked.
-void reportFailedWrite(const TransferResult &result, DeviceOutput &out)
+void reportFailedWrite(const TransferResult &result, WriteKind kind, DeviceOutput &out)
 {
     const QString step = stepFailureText(result);
+    const bool rollback = kind == WriteKind::Rollback;
     if (result.failedStep.isWrite()) {
-        out.error(QStringLiteral("write failed: ") + step);
-        out.error(QLatin1String(PartialWarning));
+        out.error((rollback ? QStringLiteral("rollback failed: ") : QStringLiteral("write failed: ")) + step);
+        if (!rollback)
+            out.error(QLatin1String(PartialWarning));
     } else {
-        out.error(QStringLiteral("the configuration was written, but reading it back failed: ") + step);
+        out.error((rollback ? QStringLiteral("the previous configuration was written back, but reading it back failed: ")
+                            : QStringLiteral("the configuration was written, but reading it back failed: "))
+                  + step);
     }
 }
 }
@@ -33,10 +37,10 @@ FilterImage erasedImageWith(const FilterLists &lists)
 }
 
 int checkReadBack(const TransferResult &result, const WrittenConfiguration &sent, const CanConfig &readBack,
-                  const FilterImage &readBackImage, DeviceOutput &out)
+                  const FilterImage &readBackImage, DeviceOutput &out, WriteKind kind)
 {
     if (!result.ok) {
-        reportFailedWrite(result, out);
+        reportFailedWrite(result, kind, out);
         return ExitDeviceFailure;
     }
     const QString difference =
@@ -49,12 +53,12 @@ int checkReadBack(const TransferResult &result, const WrittenConfiguration &sent
 }
 
 int verifyWritten(DeviceSession &session, const TransferResult &written, const WrittenConfiguration &sent,
-                  DeviceOutput &out)
+                  DeviceOutput &out, WriteKind kind)
 {
     if (!written.ok)
-        return checkReadBack(written, sent, {}, {}, out);
+        return checkReadBack(written, sent, {}, {}, out, kind);
     const UploadResult read = withProgress(out, [&](const auto &progress) { return session.upload(progress); });
     if (read.transfer.ok)
         noteFingerprint(contentOf(read), out);
-    return checkReadBack(read.transfer, sent, read.configuration, read.filterImage, out);
+    return checkReadBack(read.transfer, sent, read.configuration, read.filterImage, out, kind);
 }

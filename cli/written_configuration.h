@@ -13,6 +13,10 @@ struct WrittenConfiguration
     FilterImage filterImage;
 };
 
+// A write of what was asked for, or of what a device held before (a trial's
+// rollback): the messages of a failure say which.
+enum class WriteKind { Write, Rollback };
+
 // An erased filter memory with the lists' tables packed at its front.
 FilterImage erasedImageWith(const FilterLists &lists);
 
@@ -20,7 +24,7 @@ FilterImage erasedImageWith(const FilterLists &lists);
 // the fingerprint of what it holds and compares that with what was written.
 // Returns the exit code.
 int verifyWritten(DeviceSession &session, const TransferResult &written, const WrittenConfiguration &sent,
-                  DeviceOutput &out);
+                  DeviceOutput &out, WriteKind kind = WriteKind::Write);
 // The same, for a transfer that ended in its own read-back (a factory reset).
 int checkReadBack(const TransferResult &result, const WrittenConfiguration &sent, const CanConfig &readBack,
-                  const FilterImage &readBackImage, DeviceOutput &out);
+                  const FilterImage &readBackImage, DeviceOutput &out, WriteKind kind = WriteKind::Write);

@@ -161,6 +161,17 @@ void DeviceSession::store(Reply &reply)
     }
 }
 
+void DeviceSession::discardInterruptedReply()
+{
+    ReplyAssembler assembler(m_lastReply.command, m_lastReply.requestedBlock);
+    if (m_lastReply.failure != Failure::Interrupted || linkDown(assembler.reply()))
+        return;
+    assembler.add(m_lastReply.received, false);
+    receive(assembler);
+    if (m_options.strictReplies && bytesWaiting())
+        takeBytesUntilQuiet();
+}
+
 Reply DeviceSession::finish(const Reply &reply)
 {
     m_lastReply = reply;

@@ -67,6 +67,11 @@ public:
     Reply exchange(Command command, int block = 0, const QByteArray &payload = {});
     // The last exchange's reply.
     const Reply &lastReply() const { return m_lastReply; }
+    // After an exchange a stop signal cut short, lets the rest of its reply
+    // arrive (up to the silence limit) and drops it, so that it does not
+    // pass for bytes nobody asked for in the next exchange. For work that
+    // goes on after the signal was let pass (StopSignals::letFirstPass).
+    void discardInterruptedReply();
 
     // Record first, then blocks 1 to 16.
     UploadResult upload(const Progress &progress = {});

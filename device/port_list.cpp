@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "port_list.h"
-#include "port_opener.h"
+#include "port_path.h"
 
 #include <QDir>
 #include <QFileInfo>

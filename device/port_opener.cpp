@@ -16,22 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-QString systemLocationOf(const QString &portName)
-{
-    // The same rule as QSerialPort's: anything that is not a path lives in /dev.
-    if (portName.startsWith(QLatin1Char('/')) || portName.startsWith(QLatin1String("./"))
-        || portName.startsWith(QLatin1String("../")))
-        return portName;
-    return QStringLiteral("/dev/") + portName;
-}
-
-QString resolveDevicePath(const QString &portName)
-{
-    const QString location = systemLocationOf(portName);
-    const QString canonical = QFileInfo(location).canonicalFilePath();
-    return canonical.isEmpty() ? location : canonical;
-}
-
 namespace {
 // QLockFile's default, which QSerialPort keeps: a lock file it cannot read is
 // stale once it is older than this.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "port_path.h"
+
 #include <QString>
 
 class QSerialPort;
@@ -31,14 +33,6 @@ struct PortOpenFailure
     bool groupMayOpen = false;      // joining nodeGroup would let this user open it
     bool ownedByThisUser = false;   // this user owns it, and the mode shuts even the owner out
 };
-
-// The path the system opens for a port name: "ttyUSB0" is looked up in /dev.
-QString systemLocationOf(const QString &portName);
-
-// The device a port name stands for, symlinks followed, so that every name of
-// one device (/dev/serial/by-id/..., a link of one's own) gives one path. A
-// name that leads nowhere is returned as its system location.
-QString resolveDevicePath(const QString &portName);
 
 // Reads the lock files of the device before the serial library does: its own
 // (this program always locks `devicePath`) and those of its other names

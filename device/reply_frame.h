@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "command.h"
+
 #include <QByteArray>
 
 // Where a complete, CRC-checked reply frame lies in a receive buffer.
@@ -10,7 +12,7 @@ struct ReplyFrame
     int block = 0;        // the byte after the header, 0..255
     int payloadSize = 0;  // bytes between the block byte and the two CRC bytes
 
-    int payloadStart() const { return header + 6; }
+    int payloadStart() const { return header + ReplyHeaderSize + 1; }
 };
 
 // Checks the buffer for a reply frame: the first "$Orva", a block byte, the

@@ -14,6 +14,8 @@ namespace {
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> receivedSignal{0};
+std::atomic<int> signalCount{0};
+std::atomic<int> passedCount{0};
 int wakePipe[2] = {-1, -1};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free atomic");
@@ -23,6 +25,7 @@ extern "C" void onStopSignal(int signal)
     const int savedErrno = errno;
     int expected = 0;
     receivedSignal.compare_exchange_strong(expected, signal);
+    signalCount.fetch_add(1);
     const char byte = 0;
     // Nothing to do when it fails: the pipe is full, so it is readable already.
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
@@ -60,6 +63,22 @@ bool install()
 int received()
 {
     return receivedSignal.load();
+}
+
+bool requested()
+{
+    return signalCount.load() > passedCount.load();
+}
+
+void letFirstPass()
+{
+    int passed = passedCount.load();
+    while (passed < 1 && !passedCount.compare_exchange_weak(passed, 1)) {
+    }
+    // The first signal's byte would keep the pipe readable for every wait.
+    char bytes[64];
+    while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 int wakeDescriptor()

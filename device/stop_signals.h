@@ -8,9 +8,15 @@
 namespace StopSignals {
 // Installs the handlers (once). False when the pipe cannot be made.
 bool install();
-// The signal that asked to stop, 0 while none has arrived.
+// The first signal that asked to stop, 0 while none has arrived.
 int received();
-inline bool requested() { return received() != 0; }
+// A stop is asked for that has not been let pass: every wait and exchange
+// ends on it.
+bool requested();
+// Lets the first stop signal pass, so that work that must still be done
+// after it (putting a device back as it was) can run; a second signal stops
+// that work too. received() still tells the first signal.
+void letFirstPass();
 // Readable once a stop signal has arrived: for an event loop to watch.
 int wakeDescriptor();
 // A shell reports a process a signal ended with this + the signal number.

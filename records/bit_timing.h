@@ -32,6 +32,9 @@ inline constexpr Field Tseg1{16, 4};
 inline constexpr Field Tseg2{20, 3};
 inline constexpr Field TripleSampling{23, 1};
 inline constexpr quint32 UsedBits = Brp.mask() | Sjw.mask() | Tseg1.mask() | Tseg2.mask() | TripleSampling.mask();
+// The jump widths the SJW field holds, in time quanta.
+inline constexpr int MinSjw = 1;
+inline constexpr int MaxSjw = Sjw.get(Sjw.mask()) + 1;
 
 // What a channel holds before anything was written to it.
 inline constexpr quint32 NotSet = 0xFFFFFFFF;
@@ -68,7 +71,7 @@ struct OscillatorTolerance
 struct BitTimingFields
 {
     int prescaler = 1;   // 1..1024
-    int sjw = 1;         // time quanta, 1..4
+    int sjw = 1;         // time quanta, MinSjw..MaxSjw
     int tseg1 = 1;       // time quanta, 1..16
     int tseg2 = 1;       // time quanta, 1..8
     bool tripleSampling = false;

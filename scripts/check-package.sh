@@ -598,6 +598,9 @@ zelvan-cli|diff --port |PORT|info
 zelvan-cli|show @/b|@/bridge.json|@/bridge.bak @/other.txt
 zelvan-cli|show @/bridge.json @/b||@/bridge.json
 zelvan-cli|show --port ttyS0 @/b||@/bridge.json
+zelvan-cli|write --tr|--trial|--yes
+zelvan-cli|reset --yes --|--trial --max-errors --backup|--watch
+zelvan-cli|write --backup @/b|@/bridge.json @/bridge.bak|
 zelvan-cli|show --port |PORT|info
 zelvan-cli|show -|--port --help|--json
 zelvan-cli|fingerprint -|--port --json --help|--yes

@@ -10,11 +10,13 @@ build=${ZELVAN_TSAN_BUILD:-"$root/build-tsan"}
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_TSAN=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target zelvan-cli tst_cli tst_cli_audit tst_cli_outputs tst_cli_station
+cmake --build "$build" --parallel "$(nproc)" --target zelvan-cli tst_cli tst_cli_audit tst_cli_outputs tst_cli_trial tst_cli_station
 
 # Reports from inside Qt's uninstrumented libraries are theirs to answer for;
 # every report with a frame of ours fails.
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+# The tests start zelvan-cli from a process that runs the simulated devices on
+# threads; the child only execs.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
@@ -24,6 +26,10 @@ run() {
 }
 run tests/cli/tst_cli writeToSeveralDevices writeFromStandardInputToSeveralDevices infoOfSeveralDevices
 run tests/cli/tst_cli_audit diffOfSeveralDevices writeReportsEachDeviceAsJson
-run tests/cli/tst_cli_outputs stopSignalDuringSeveralDevices summaryThatCannotBeWritten
-run tests/cli/tst_cli_station devicesOneAfterAnotherAndTogether failingDeviceAmongOthers stopSignalWhileWriting
+# ThreadSanitizer runs a signal's handler only when the thread next enters its
+# runtime, so the tests that stop several devices mid-write by a signal do not
+# hold their timing under it; they run in the other builds.
+run tests/cli/tst_cli_outputs summaryThatCannotBeWritten
+run tests/cli/tst_cli_trial threeDevicesAtOnce
+run tests/cli/tst_cli_station devicesOneAfterAnotherAndTogether failingDeviceAmongOthers
 exit $status

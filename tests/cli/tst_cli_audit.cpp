@@ -626,6 +626,11 @@ private slots:
         SimDevice &silent = addDevice(1003);
         silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         b.setChannelStatus(2, 0x05, 7, 0);
+        // Out of step with its bus before and after the write: a trial rolls it back.
+        SimDevice &troubled = addDevice(1004);
+        troubled.setTraffic(1000);
+        QVERIFY(troubled.attachBus(1, 125000));
+        QVERIFY(QDir().mkpath(path("backups")));
         writeFile(path("cfg.json"), sampleFile());
         // A station's devices: their links in a folder of their own.
         QVERIFY(QDir(dir.path()).mkpath("station"));
@@ -646,6 +651,8 @@ private slots:
             {"cli-status", {"status", "--json", "-p", b.portPath()}, 0},
             {"cli-ports", {"ports", "--json"}, 0},
             {"cli-write", {"write", "--json", path("cfg.json"), "-p", a.portPath(), "-p", silent.portPath()}, 1},
+            {"cli-write", {"write", "--json", path("cfg.json"), "-p", a.portPath(), "-p", troubled.portPath(), "--trial",
+                           "1", "--backup", path("backups")}, 7},
             {"cli-diff", {"diff", "--json", path("other.json"), "-p", a.portPath(), "-p", b.portPath(), "-p", silent.portPath()}, 1},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("other.json")}, 4},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("cfg.json")}, 0},

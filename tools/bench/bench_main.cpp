@@ -13,6 +13,8 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -211,6 +213,52 @@ void timeHostileFiles(int runs)
     std::fflush(stdout);
 }
 
+// zelvan-cli write --trial 2 into a paced device that keeps the file: the
+// backup's read, a status reading, the write and its read-back at the wire
+// bound, plus the two seconds of the trial, whose own status readings are
+// left out of the bound.
+void timeKeptTrial(int runs)
+{
+    constexpr int TrialSeconds = 2;
+    QTemporaryDir dir;
+    SimDevice device;
+    device.setPaced(true);
+    if (!device.start(dir.filePath(QStringLiteral("device"))))
+        qFatal("cannot start a simulated device: %s", qPrintable(device.errorString()));
+    CanConfig cfg;
+    cfg.assign(SimDevice::factoryConfigRecord());
+    const QString file = dir.filePath(QStringLiteral("cfg.json"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(encodeConfigFile(cfg, FilterLists(), SysInfoRecord())) < 0)
+        qFatal("cannot write %s", qPrintable(file));
+    out.close();
+    const qint64 readingBytes = frameLength(Commands[CmdGetSystat]) + replyFrameSize(RecordSize);
+
+    QVector<double> ms, boundMs;
+    for (int run = 0; run < runs; ++run) {
+        const qint64 before = device.bytesReceived() + device.bytesSent();
+        QProcess cli;
+        QElapsedTimer clock;
+        clock.start();
+        cli.start(QStringLiteral(ZELVAN_CLI_PATH), {QStringLiteral("write"), QStringLiteral("--json"), file,
+                                                    QStringLiteral("-p"), device.portPath(), QStringLiteral("--trial"),
+                                                    QString::number(TrialSeconds), QStringLiteral("--backup"),
+                                                    dir.path()});
+        if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+            qFatal("zelvan-cli write --trial failed: %s", cli.readAllStandardError().constData());
+        ms << clock.nsecsElapsed() / 1e6;
+        const QJsonObject line = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        const qint64 readings = line.value(QStringLiteral("trial")).toObject().value(QStringLiteral("readings")).toInteger();
+        const qint64 bytes = device.bytesReceived() + device.bytesSent() - before - readings * readingBytes;
+        boundMs << TrialSeconds * 1000.0 + bytes / LineBytesPerSecond * 1000.0;
+    }
+    std::printf("\nzelvan-cli write --trial %d, kept, paced like a 38400 bit/s line (median of %d runs)\n",
+                TrialSeconds, runs);
+    std::printf("| median ms | bound ms (trial + the rest of the bytes at the wire) | ratio |\n|---|---|---|\n");
+    std::printf("| %.1f | %.1f | %.3f |\n", median(ms), median(boundMs), median(ms) / median(boundMs));
+    std::fflush(stdout);
+}
+
 void compareWithBareWindow(const QString &toolDir, const QString &port, int runs)
 {
     struct Probe {
@@ -304,6 +352,7 @@ int main(int argc, char *argv[])
     }
 
     compareParallelWrites(16, parser.value(QStringLiteral("cli-runs")).toInt());
+    timeKeptTrial(parser.value(QStringLiteral("cli-runs")).toInt());
 
     // The probes open the device themselves.
     device.setPaced(false);
