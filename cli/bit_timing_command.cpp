@@ -89,7 +89,7 @@ int search(const BitTimingRequest &request)
     if (!request.sjw.isEmpty()) {
         sjw = request.sjw.toInt(&ok);
         if (!ok || sjw < BitTiming::MinSjw || sjw > BitTiming::MaxSjw)
-            return usage(refusedOptionValue(QStringLiteral("sjw"), request.sjw));
+            return usage(refusedOptionValue(QStringLiteral("bit-timing"), QStringLiteral("sjw"), request.sjw));
     }
     int limit = DefaultLimit;
     if (!request.limit.isEmpty()) {

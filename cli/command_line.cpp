@@ -28,7 +28,11 @@ const char ToolDescription[] =
     "SERIAL is the serial number, \"-\" if the device did not identify itself; RESULT is ok, mismatch (it holds "
     "something other than what was written) or failed; for diff same, differs or failed. STEP is \"-\" or where it "
     "stopped: %1. The exit code is the worst of the devices': %2 if any failed, else %3 if any mismatched or "
-    "differs, else %4. diff always prints these lines, also for one device.";
+    "differs, else %4. diff always prints these lines, also for one device, with a fifth field: the fingerprint "
+    "of the device's configuration (- when it was not read).\n"
+    "\n"
+    "station writes a file into each device plugged in, one after another or at once, for a production line; "
+    "zelvan-cli help station tells its lines and its report.";
 
 const char HelpWord[] = "help";
 const char PortOption[] = "port";
@@ -109,12 +113,14 @@ QString subcommandHelp(const QCommandLineParser &parser, const QString &program,
     return help;
 }
 
-QString expectedValue(const QString &option)
+// Two commands may take an option of one name for different values
+// (--count: readings, devices), so the command's own row says.
+QString expectedValue(const QString &commandName, const QString &option)
 {
     if (option == QLatin1String(PortOption))
         return PortExpected;
-    for (const Subcommand &command : subcommands()) {
-        for (const OptionSpec &given : command.options) {
+    if (const Subcommand *command = findSubcommand(commandName)) {
+        for (const OptionSpec &given : command->options) {
             if (given.names.last() == option && !given.expected.isEmpty())
                 return given.expected;
         }
@@ -125,14 +131,15 @@ QString expectedValue(const QString &option)
 // An option's value is never empty nor padded with spaces, and an option
 // that takes one value is given once (how often --port may come is the
 // command's row to say).
-QString optionValueProblem(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+QString optionValueProblem(const QString &command, const QCommandLineParser &parser,
+                           const QList<QCommandLineOption> &options)
 {
     for (const QCommandLineOption &option : options) {
         const QString name = option.names().last();
         const QStringList values = parser.values(option);
         for (const QString &value : values) {
             if (value.isEmpty() || (name != QLatin1String(PortOption) && value != value.trimmed()))
-                return refusedOptionValue(name, value);
+                return refusedOptionValue(command, name, value);
         }
         if (values.size() > 1 && name != QLatin1String(PortOption))
             return QStringLiteral("--%1 is given %2 times; it takes one value").arg(name).arg(values.size());
@@ -229,7 +236,7 @@ ParsedCommandLine parseSubcommand(const Subcommand &command, const QString &prog
         if (parser.isSet(option))
             invocation.values.insert(option.names().last(), parser.values(option));
     }
-    QString problem = optionValueProblem(parser, withValues);
+    QString problem = optionValueProblem(name, parser, withValues);
     if (problem.isEmpty())
         problem = positionalProblem(command, invocation.positional);
     if (problem.isEmpty())
@@ -245,9 +252,14 @@ ParsedCommandLine parseSubcommand(const Subcommand &command, const QString &prog
 }
 }
 
-QString refusedOptionValue(const QString &option, const QString &value)
+QString refusedOptionValue(const QString &command, const QString &option, const QString &value)
 {
-    return QStringLiteral("--%1 takes %2, not %3").arg(option, expectedValue(option), quotedText(value));
+    return QStringLiteral("--%1 takes %2, not %3").arg(option, expectedValue(command, option), quotedText(value));
+}
+
+QString Invocation::refusedValue(const QString &option) const
+{
+    return refusedOptionValue(command, option, value(option));
 }
 
 int Invocation::usageError(const QString &problem) const

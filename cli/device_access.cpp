@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "device_access.h"
 
+#include "json_output.h"
 #include "port_messages.h"
 #include "product_model.h"
 #include "progress_line.h"
@@ -46,9 +47,23 @@ std::optional<ConfigContent> readConfiguration(DeviceSession &session, DeviceOut
         out.error(QStringLiteral("read failed: ") + stepFailureText(read.transfer));
         return std::nullopt;
     }
+    const ConfigContent content = contentOf(read);
+    noteFingerprint(content, out);
+    return content;
+}
+
+ConfigContent contentOf(const UploadResult &read)
+{
     ConfigContent content{read.configuration, {}};
     content.lists.rebuild(read.filterImage, read.configuration);
     return content;
+}
+
+void noteFingerprint(const ConfigContent &content, DeviceOutput &out)
+{
+    const QJsonObject fields = fingerprintJson(configFingerprint(content.cfg, content.lists));
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        out.detail(it.key(), it.value());
 }
 
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device, DeviceOutput &out)

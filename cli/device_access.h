@@ -3,6 +3,7 @@
 
 #include "config_compare.h"
 #include "config_file_format.h"
+#include "config_fingerprint.h"
 #include "device_output.h"
 #include "device_session.h"
 #include "progress_line.h"
@@ -23,8 +24,14 @@ bool identify(DeviceSession &session, const QString &port, DeviceOutput &out);
 template<typename Transfer>
 auto withProgress(DeviceOutput &out, const Transfer &transfer);
 
-// Reads the device's whole configuration, as a file would hold it; says why not.
+// Reads the device's whole configuration, as a file would hold it, and notes
+// its fingerprint; says why not.
 std::optional<ConfigContent> readConfiguration(DeviceSession &session, DeviceOutput &out);
+// What a read holds: the record, and the tables its layout describes.
+ConfigContent contentOf(const UploadResult &read);
+// The configuration's fingerprint, noted for the run's JSON summary line
+// ("fingerprint", "fingerprint_sha256").
+void noteFingerprint(const ConfigContent &content, DeviceOutput &out);
 
 // Warns when the file was read from another model than the device's.
 void warnOnOtherModel(const DecodedConfigFile &file, const SysInfoRecord &device, DeviceOutput &out);

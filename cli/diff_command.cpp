@@ -42,10 +42,18 @@ int diffFiles(const Invocation &invocation)
     const QString secondName = fileDisplayName(invocation.otherFile(), true);
     const QVector<ConfigDifference> differences =
         configDifferences({first.cfg, first.lists}, {second.cfg, second.lists});
+    QJsonObject object{{"file", firstName}, {"other_file", secondName},
+                       {"result", differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs")},
+                       {"differences", differencesJson(differences)}};
+    const QJsonObject fingerprints[] = {
+        fingerprintJson(configFingerprint(first.cfg, first.lists), QStringLiteral("file_")),
+        fingerprintJson(configFingerprint(second.cfg, second.lists), QStringLiteral("other_file_"))};
+    for (const QJsonObject &fields : fingerprints) {
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            object.insert(it.key(), it.value());
+    }
     const QByteArray output = invocation.json
-        ? jsonLine({{"file", firstName}, {"other_file", secondName},
-                    {"result", differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs")},
-                    {"differences", differencesJson(differences)}})
+        ? jsonLine(object)
         : differenceLines(differences, ComparedSides::twoFiles(firstName, secondName));
     if (!writeStandardOutput(output))
         return ExitFileError;
@@ -68,6 +76,7 @@ int runDiff(const Invocation &invocation)
     style.okWord = QStringLiteral("same");
     style.mismatchWord = QStringLiteral("differs");
     style.mismatchStep.clear();
+    style.textDetail = QLatin1String(FingerprintKey);
     return serveEachPort(invocation.ports, [&file, &style](const QString &port, DeviceOutput &out) {
         return diffDevice(port, file, style.format, out);
     }, style);

@@ -27,8 +27,10 @@ struct Invocation
     // "read: " + problem + "; try zelvan-cli read --help": says it and
     // returns the exit code of a usage error.
     int usageError(const QString &problem) const;
+    // The problem with the value given for `option`, for usageError().
+    QString refusedValue(const QString &option) const;
 };
 
 // "--watch takes a number of seconds above 0, at most 86400, not \"abc\"",
-// with what the option's row says it takes.
-QString refusedOptionValue(const QString &option, const QString &value);
+// with what the option's row in the command's table says it takes.
+QString refusedOptionValue(const QString &command, const QString &option, const QString &value);

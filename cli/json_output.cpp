@@ -39,3 +39,9 @@ QJsonObject statusJson(const QString &port, const QDateTime &time, const StatusR
     }
     return {{"time", isoTimestamp(time)}, {"port", port}, {"channels", list}};
 }
+
+QJsonObject fingerprintJson(const ConfigFingerprint &fingerprint, const QString &prefix)
+{
+    return {{prefix + QLatin1String(FingerprintKey), fingerprint.text()},
+            {prefix + QLatin1String(FingerprintSha256Key), fingerprint.sha256Hex()}};
+}

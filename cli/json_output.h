@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "config_fingerprint.h"
 #include "status_record.h"
 #include "sysinfo_record.h"
 
@@ -23,3 +24,9 @@ QJsonObject identityJson(const QString &port, const SysInfoRecord &info);
 // "RxERR", "TxERR"}, ...]}; a channel the reply was too short to carry has
 // null in every field but "channel".
 QJsonObject statusJson(const QString &port, const QDateTime &time, const StatusRecord &status, int channels);
+
+// {"fingerprint": "3F9A-07C2", "fingerprint_sha256": "3f9a07c2..."}, each
+// key after `prefix` ("file_") where an object names two configurations.
+inline constexpr char FingerprintKey[] = "fingerprint";
+inline constexpr char FingerprintSha256Key[] = "fingerprint_sha256";
+QJsonObject fingerprintJson(const ConfigFingerprint &fingerprint, const QString &prefix = {});

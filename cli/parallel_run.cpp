@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace {
-struct DeviceRun
-{
-    DeviceReport report;
-    int exitCode = ExitDeviceFailure;
-};
-
 // Higher is worse.
 int severity(int exitCode)
 {
@@ -29,6 +23,7 @@ int severity(int exitCode)
     case ExitVerifyMismatch: return 2;
     default: return 3;
     }
+}
 }
 
 QString resultWord(int exitCode, const SummaryStyle &style)
@@ -54,6 +49,12 @@ QString failedStep(const DeviceRun &run, const SummaryStyle &style)
     return run.report.lastStep ? stepSlug(*run.report.lastStep) : QString();
 }
 
+int worseExitCode(int a, int b)
+{
+    return severity(b) > severity(a) ? b : a;
+}
+
+namespace {
 QJsonObject summaryObject(const DeviceRun &run, const SummaryStyle &style)
 {
     const std::optional<SysInfoRecord> &identity = run.report.identity;
@@ -79,10 +80,13 @@ QByteArray summaryLine(const DeviceRun &run, const SummaryStyle &style)
         return jsonLine(summaryObject(run, style));
     const QString step = failedStep(run, style);
     const QString serial = run.report.identity ? run.report.identity->serialNoText() : QStringLiteral("-");
-    return QStringList{printableText(run.report.port), printableText(serial), resultWord(run.exitCode, style),
-                       step.isEmpty() ? QStringLiteral("-") : step}
-               .join('\t').toUtf8()
-           + '\n' + run.report.standardOutput;
+    QStringList fields{printableText(run.report.port), printableText(serial), resultWord(run.exitCode, style),
+                       step.isEmpty() ? QStringLiteral("-") : step};
+    if (!style.textDetail.isEmpty()) {
+        const QString detail = run.report.details.value(style.textDetail).toString();
+        fields << (detail.isEmpty() ? QStringLiteral("-") : printableText(detail));
+    }
+    return fields.join('\t').toUtf8() + '\n' + run.report.standardOutput;
 }
 }
 
@@ -116,8 +120,7 @@ int serveEachPort(const QStringList &ports, const ServeDevice &serve, const Summ
         for (const QString &message : run.report.messages)
             printError(run.report.port + QStringLiteral(": ") + message);
         summary += summaryLine(run, style);
-        if (severity(run.exitCode) > severity(worst))
-            worst = run.exitCode;
+        worst = worseExitCode(worst, run.exitCode);
     }
     // Without its summary a run tells nothing of what the devices hold: a
     // summary that cannot be written is the worst outcome.

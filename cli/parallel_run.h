@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "device_output.h"
+#include "device_report.h"
+#include "exit_codes.h"
 #include "step_names.h"
 
 #include <QString>
@@ -31,7 +32,8 @@
 // "rolled-back" or "failed". STEP is "-" on success, else where it stopped:
 // "connect" (the port did not open or the device did not identify itself), a
 // transfer step's or a phase's slug (step_names.h), or the style's step for a
-// mismatch ("verify").
+// mismatch ("verify"). A style with a `textDetail` adds that detail of the
+// run's report as a fifth field, "-" when the run noted none.
 //
 // Returns the worst of the devices' exit codes: a failure (1) over a mismatch
 // (4) over a trial rolled back (7) over success (0); a file error (6) when the
@@ -47,6 +49,7 @@ struct SummaryStyle
     QString mismatchWord = QStringLiteral("mismatch");
     QString mismatchStep = QLatin1String(VerifySlug);   // empty: no step
     bool wholeIdentity = false;
+    QString textDetail;   // a detail printed as a fifth field of a text line; empty: none
 };
 
 // The style of a summary as text, or as JSON lines.
@@ -59,3 +62,16 @@ inline SummaryStyle summaryStyle(bool json)
 
 using ServeDevice = std::function<int(const QString &port, DeviceOutput &out)>;
 int serveEachPort(const QStringList &ports, const ServeDevice &serve, const SummaryStyle &style);
+
+// One device's run: what it reported, and its exit code.
+struct DeviceRun
+{
+    DeviceReport report;
+    int exitCode = ExitDeviceFailure;
+};
+// What a summary line says of a run: its RESULT word, and its STEP (empty
+// for none).
+QString resultWord(int exitCode, const SummaryStyle &style);
+QString failedStep(const DeviceRun &run, const SummaryStyle &style);
+// The worse of two runs' exit codes: a failure over a mismatch over success.
+int worseExitCode(int a, int b);

@@ -13,6 +13,7 @@ public:
     ProgressLine(const ProgressLine &) = delete;
     ProgressLine &operator=(const ProgressLine &) = delete;
 
+    bool isEnabled() const { return m_enabled; }
     void show(const QString &text);
     // Erases the line, so that a message that follows starts on a clean one.
     void clear();

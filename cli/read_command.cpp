@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // zelvan-cli read: the device's whole configuration into a configuration file.
 #include "config_file.h"
+#include "config_fingerprint.h"
 #include "device_access.h"
 #include "exit_codes.h"
 #include "file_io.h"
@@ -26,5 +27,13 @@ int runRead(const Invocation &invocation)
     const QByteArray text = encodeConfigFile(read.configuration, lists, session.identity());
     // Another program may have the port while the output waits for its reader.
     session.closeLink();
-    return writeOutputFile(invocation.file(), text) ? ExitOk : ExitFileError;
+    if (!writeOutputFile(invocation.file(), text))
+        return ExitFileError;
+    if (out.isTerminal())
+        out.note(QStringLiteral("read the configuration of the device with serial number %1 on %2 into %3, "
+                                "fingerprint %4")
+                     .arg(session.identity().serialNoText(), invocation.port(),
+                          fileDisplayName(invocation.file(), false),
+                          configFingerprint(read.configuration, lists).text()));
+    return ExitOk;
 }

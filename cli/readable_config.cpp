@@ -6,6 +6,7 @@
 #include "bit_rate_presets.h"
 #include "bit_timing.h"
 #include "config_file.h"
+#include "config_fingerprint.h"
 #include "config_file_keys.h"
 #include "config_file_values.h"
 #include "filter_notation.h"
@@ -170,6 +171,8 @@ QString readableConfiguration(const ConfigContent &config, const QJsonObject &de
 {
     const ProductModel *model = namedModel(device);
     QString text = deviceSection(device);
+    const ConfigFingerprint fingerprint = configFingerprint(config.cfg, config.lists);
+    text += QStringLiteral("\nFingerprint: %1\n  SHA-256 %2\n").arg(fingerprint.text(), fingerprint.sha256Hex());
     text += QStringLiteral("\nBit rates\n");
     for (int ch = 0; ch < MaxChannels; ++ch)
         text += bitRateLine(ch, config.cfg.bit_timing(ch), model);

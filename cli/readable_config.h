@@ -6,7 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
-// A configuration as a person reads it: the device section, each channel's
+// A configuration as a person reads it: the device section, the
+// configuration's fingerprint (config_fingerprint.h), each channel's
 // bit rate (preset, word, rate and sample point), the route matrix as a
 // table, the acceptance filter switch and how much of the filter memory the
 // tables use, the four tables in their order with ranges as ranges, and the

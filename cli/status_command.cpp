@@ -30,7 +30,7 @@ bool watchOf(const Invocation &invocation, Watch *watch)
         bool ok = false;
         const double seconds = invocation.value(QStringLiteral("watch")).toDouble(&ok);
         if (!ok || !(seconds > 0) || seconds > MaxWatchSeconds) {
-            invocation.usageError(refusedOptionValue(QStringLiteral("watch"), invocation.value(QStringLiteral("watch"))));
+            invocation.usageError(invocation.refusedValue(QStringLiteral("watch")));
             return false;
         }
         watch->intervalMs = qMax(1, qRound(seconds * 1000));
@@ -39,7 +39,7 @@ bool watchOf(const Invocation &invocation, Watch *watch)
         bool ok = false;
         watch->count = invocation.value(QStringLiteral("count")).toInt(&ok);
         if (!ok || watch->count < 1) {
-            invocation.usageError(refusedOptionValue(QStringLiteral("count"), invocation.value(QStringLiteral("count"))));
+            invocation.usageError(invocation.refusedValue(QStringLiteral("count")));
             return false;
         }
         if (!invocation.isSet(QStringLiteral("watch"))) {

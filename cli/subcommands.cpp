@@ -21,6 +21,8 @@ int runPorts(const Invocation &);
 int runDiff(const Invocation &);
 int runShow(const Invocation &);
 int runBitTiming(const Invocation &);
+int runFingerprint(const Invocation &);
+int runStation(const Invocation &);
 
 namespace {
 // "RBS receive buffer status, DOS data overrun, ..., BS bus status".
@@ -51,7 +53,8 @@ QList<Subcommand> table()
         {QStringLiteral("read"), QStringLiteral("the whole configuration into a configuration file"),
          QStringLiteral("Reads the device's whole configuration (bit rates, routes, filter tables and the bytes this "
                         "program does not interpret) into a configuration file; to standard output when FILE is left "
-                        "out or is -."),
+                        "out or is -. On a terminal it ends with a line naming the device and the configuration's "
+                        "fingerprint (see zelvan-cli help fingerprint)."),
          PortUse::One, {}, {},
          {{QStringLiteral("file"), QStringLiteral("Where to write the configuration file."), QStringLiteral("[file]"),
            {}, true, true}},
@@ -62,9 +65,10 @@ QList<Subcommand> table()
                         "is sent for an invalid file. FILE - reads standard input. With --port given several times "
                         "all the devices are written at once and each gets one summary line (see zelvan-cli --help); "
                         "--json makes every device's line a JSON object: {\"port\", \"serial_no\", \"result\", "
-                        "\"failed_step\"}, serial_no and failed_step null when unknown or none. On a terminal, a "
+                        "\"failed_step\"}, serial_no and failed_step null when unknown or none, and once the device was read "
+                        "back \"fingerprint\" and \"fingerprint_sha256\" of what it holds. On a terminal, a "
                         "write to one device ends with a line saying what was written and verified, into which "
-                        "device.\n"
+                        "device, and its fingerprint.\n"
                         "\n"
                         "With --trial SECONDS the device's configuration is first saved (--backup) and its status "
                         "read; after the verified write the channels are watched for SECONDS, and the previous "
@@ -116,8 +120,10 @@ QList<Subcommand> table()
          QStringLiteral("Compares devices with a configuration file without writing to them: only\n"
                         "read commands are sent (identity, record, the sixteen filter blocks). With\n"
                         "--port given several times the devices are read at once. Each device gets\n"
-                        "one line PORT SERIAL RESULT STEP as for write (see zelvan-cli --help), RESULT\n"
-                        "being same, differs or failed; after it one line per difference, naming the\n"
+                        "one line PORT SERIAL RESULT STEP FINGERPRINT: the four fields of write's lines\n"
+                        "(see zelvan-cli --help), RESULT being same, differs or failed, then the\n"
+                        "fingerprint of the device's configuration (see zelvan-cli help fingerprint),\n"
+                        "- when it was not read. After it comes one line per difference, naming the\n"
                         "field by its path in the file, then the file's value and the device's:\n"
                         "  bit_rates.CH2: file 250 Kbps (001C0003), device 500 Kbps (001C0001)\n"
                         "  routes.CH1: file CH2 CH3, device CH2\n"
@@ -128,11 +134,14 @@ QList<Subcommand> table()
                         "memory after the tables is not compared. Given two files and no --port,\n"
                         "compares the second with the first in the same way, naming each by its path\n"
                         "instead of \"file\" and \"device\". --json prints one object per device:\n"
-                        "{\"port\", \"serial_no\", \"result\", \"failed_step\", \"differences\": [{\"path\",\n"
-                        "\"file\", \"device\"}, ...]}, or for two files {\"file\", \"other_file\",\n"
-                        "\"result\", \"differences\"} with the second file's values under \"device\"; a\n"
-                        "value only one side holds is null on the other. Exit code: %1 all the same,\n"
-                        "%2 a difference, %3 a device failed (the worst wins), %4 an invalid file.")
+                        "{\"port\", \"serial_no\", \"result\", \"failed_step\", \"fingerprint\",\n"
+                        "\"fingerprint_sha256\", \"differences\": [{\"path\", \"file\", \"device\"}, ...]}\n"
+                        "(no fingerprint or differences for a device that failed), or for two files\n"
+                        "{\"file\", \"other_file\", \"result\", \"differences\", \"file_fingerprint\",\n"
+                        "\"other_file_fingerprint\", each fingerprint also with its _sha256} with the\n"
+                        "second file's values under \"device\"; a value only one side holds is null\n"
+                        "on the other. Exit code: %1 all the same, %2 a difference, %3 a device failed\n"
+                        "(the worst wins), %4 an invalid file.")
              .arg(ExitOk)
              .arg(ExitVerifyMismatch)
              .arg(ExitDeviceFailure)
@@ -146,11 +155,12 @@ QList<Subcommand> table()
         {QStringLiteral("show"), QStringLiteral("a configuration file or a device's configuration, for reading"),
          QStringLiteral("Shows a configuration as a person reads it, from a configuration file or,\n"
                         "with --port, from the device (only read commands are sent): the device\n"
-                        "section, each channel's bit rate (preset, bit-timing word, bit rate and\n"
-                        "sample point), the route matrix as a table, the acceptance filter switch,\n"
-                        "how many of the %1 filter words the tables use, the four filter tables in\n"
-                        "their order with ranges as ranges, and the pass-through areas in hex.\n"
-                        "FILE - reads standard input.")
+                        "section, the configuration's fingerprint with its whole SHA-256 (see\n"
+                        "zelvan-cli help fingerprint), each channel's bit rate (preset, bit-timing\n"
+                        "word, bit rate and sample point), the route matrix as a table, the\n"
+                        "acceptance filter switch, how many of the %1 filter words the tables use,\n"
+                        "the four filter tables in their order with ranges as ranges, and the\n"
+                        "pass-through areas in hex. FILE - reads standard input.")
              .arg(FilterImage::Words),
          PortUse::OneOrFile, {}, {},
          {{QStringLiteral("file"), QStringLiteral("The configuration file to show; without it, --port."),
@@ -186,6 +196,81 @@ QList<Subcommand> table()
          {{QStringLiteral("word"), QStringLiteral("The bit-timing word to decode, in hex."), QStringLiteral("[word]"),
            {}, false}},
          runBitTiming},
+        {QStringLiteral("fingerprint"), QStringLiteral("a configuration's fingerprint, from a file or a device"),
+         QStringLiteral("Prints a configuration's fingerprint, from a configuration file or, with --port, from the "
+                        "device (only read commands are sent): 8 hex digits in two groups of 4, such as 3F9A-07C2, "
+                        "short enough for a label. It is the start of the SHA-256 of what the device holds after a "
+                        "write, up to the end of the filter tables: the 128 bytes of the configuration record, then "
+                        "the filter tables packed and sorted as a write packs them, each word little-endian. So two "
+                        "configurations that diff calls the same have the same fingerprint (the order of the "
+                        "entries, keys and white space of a file do not matter, nor its device section, nor the "
+                        "filter memory after the tables), and any difference diff reports changes it; a device "
+                        "read right after a write of a file gives the file's fingerprint. show, read (on a "
+                        "terminal), diff, write and station print it too. --json prints {\"file\" or \"port\" and "
+                        "\"serial_no\", \"fingerprint\", \"fingerprint_sha256\"}, the second with all 64 hex digits "
+                        "in lower case. FILE - reads standard input."),
+         PortUse::OneOrFile, QStringLiteral("Prints one JSON object, with the whole SHA-256."), {},
+         {{QStringLiteral("file"), QStringLiteral("The configuration file; without it, --port."),
+           QStringLiteral("[file]"), {}}},
+         runFingerprint},
+        {QStringLiteral("station"), QStringLiteral("write a file into each device plugged in, with a report"),
+         QStringLiteral("For a production line: writes a configuration file into each device that is\n"
+                        "plugged in, verifies it as write does, and keeps a record. The file is\n"
+                        "checked once (nothing runs for an invalid one) and its fingerprint printed;\n"
+                        "then the station watches the serial ports (every USB serial port the system\n"
+                        "lists, or what --ports matches) and writes each device whose port appears,\n"
+                        "all at once. A device is written again only after its port has gone away and\n"
+                        "come back, and so is a port that did not open (no permission, another\n"
+                        "program's), which gets its line with the reason. Each device gets a line on\n"
+                        "standard output as it finishes, seven fields separated by tabs:\n"
+                        "  TIME  PORT  SERIAL  FINGERPRINT  RESULT  STEP  SEEN\n"
+                        "TIME is when it finished (ISO 8601), SERIAL its serial number (- if it did\n"
+                        "not identify itself), FINGERPRINT that of the configuration read back after\n"
+                        "the write (- when none was; the file's when RESULT is ok), RESULT ok,\n"
+                        "mismatch or failed and STEP - or where it stopped, as for write; SEEN is\n"
+                        "seen-before when a device with this serial number already has a line in this\n"
+                        "run (a unit plugged twice), else -. --json prints each line as a JSON object\n"
+                        "{\"time\", \"file\", \"port\", \"serial_no\", \"fingerprint\",\n"
+                        "\"fingerprint_sha256\", \"result\", \"failed_step\", \"seen_before\", \"messages\"},\n"
+                        "null for what is unknown, messages holding the device's errors and warnings;\n"
+                        "--report appends the same objects to a file. Messages go to standard error,\n"
+                        "as \"zelvan-cli: PORT: message\". On a terminal a status line tells what the\n"
+                        "station does (waiting, writing N, done so far), and a bell rings for each\n"
+                        "device that fails or mismatches.\n"
+                        "\n"
+                        "SIGINT, SIGTERM or SIGHUP end the station: the devices under way are stopped\n"
+                        "at once, cleanly (port closed, lock released; each gets its line, failed at\n"
+                        "the step it reached, and may hold a partial configuration), no device is\n"
+                        "started any more, and the exit code is 128 + the signal's number. With\n"
+                        "--count the station ends after that many devices, with the worst of their\n"
+                        "exit codes: %1 if one failed, else %2 if one mismatched, else %3. Either way a\n"
+                        "summary goes to standard error: how many devices ok, mismatched, failed, and\n"
+                        "seen before. When a line cannot be written to standard output or the report\n"
+                        "the station takes no more devices and ends with %4 once those under way are\n"
+                        "done (%5 when the reader of standard output went away). FILE - reads standard\n"
+                        "input.")
+             .arg(ExitDeviceFailure)
+             .arg(ExitVerifyMismatch)
+             .arg(ExitOk)
+             .arg(ExitFileError)
+             .arg(ExitReaderGone),
+         PortUse::None, QStringLiteral("Prints each device's line as a JSON object, as the report has it."),
+         {{{QStringLiteral("ports")},
+           QStringLiteral("The ports to watch: a glob (*, ? and [...]) such as '/dev/serial/by-id/usb-*'; what it "
+                          "matches that is not a serial port or a pseudo-terminal is left alone, not even opened. By "
+                          "default every USB serial port the system lists."),
+           QStringLiteral("pattern"), QStringLiteral("a glob pattern such as /dev/serial/by-id/usb-*")},
+          {{QStringLiteral("report")},
+           QStringLiteral("Appends each device's line as JSON to <file>, made if need be; each line is written whole "
+                          "and on the disk before the next device's."),
+           QStringLiteral("file"), QStringLiteral("a file to append the lines to")},
+          {{QStringLiteral("count")},
+           QStringLiteral("Ends after <n> devices, whatever their results, instead of running until interrupted."),
+           QStringLiteral("n"), QStringLiteral("a whole number of devices, 1 or more")},
+          {{QStringLiteral("quiet")}, QStringLiteral("No bell when a device fails."), {}, {}}},
+         {configFile(QStringLiteral("The configuration file to write into each device."),
+                     QStringLiteral("the configuration file to write is missing"))},
+         runStation},
     };
 }
 }

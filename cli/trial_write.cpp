@@ -212,7 +212,7 @@ bool trialSettingsOf(const Invocation &invocation, TrialSettings *settings)
         *value = invocation.value(option).toInt(&ok);
         if (ok && *value >= 1 && *value <= max)
             return true;
-        invocation.usageError(refusedOptionValue(option, invocation.value(option)));
+        invocation.usageError(invocation.refusedValue(option));
         return false;
     };
     if (!number(TrialOption, MaxTrialSeconds, &settings->seconds))

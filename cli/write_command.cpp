@@ -9,11 +9,9 @@
 #include "parallel_run.h"
 #include "transfer_text.h"
 #include "trial_write.h"
+#include "write_command.h"
 #include "written_configuration.h"
 
-namespace {
-// Writes the file's configuration into the device on `port` and verifies it,
-// with a trial when one is asked for; on a terminal says so at the end.
 int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName,
                 const TrialSettings &trial, DeviceOutput &out)
 {
@@ -49,12 +47,12 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
         return watchTrial(session, start, trial, out);
     if (out.isTerminal())
         out.note(QStringLiteral("wrote %1 into the device with serial number %2 on %3 and verified it: the "
-                                "configuration record and %4 of %5 filter words")
+                                "configuration record and %4 of %5 filter words, fingerprint %6")
                      .arg(fileName, session.identity().serialNoText(), port)
                      .arg(file.lists.filter_total)
-                     .arg(FilterImage::Words));
+                     .arg(FilterImage::Words)
+                     .arg(configFingerprint(file.cfg, file.lists).text()));
     return ExitOk;
-}
 }
 
 int runWrite(const Invocation &invocation)

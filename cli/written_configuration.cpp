@@ -58,5 +58,7 @@ int verifyWritten(DeviceSession &session, const TransferResult &written, const W
     if (!written.ok)
         return checkReadBack(written, sent, {}, {}, out, kind);
     const UploadResult read = withProgress(out, [&](const auto &progress) { return session.upload(progress); });
+    if (read.transfer.ok)
+        noteFingerprint(contentOf(read), out);
     return checkReadBack(read.transfer, sent, read.configuration, read.filterImage, out, kind);
 }

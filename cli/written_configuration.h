@@ -20,8 +20,9 @@ enum class WriteKind { Write, Rollback };
 // An erased filter memory with the lists' tables packed at its front.
 FilterImage erasedImageWith(const FilterLists &lists);
 
-// The end of a write: says what failed, else reads the device back and
-// compares what it holds with what was written. Returns the exit code.
+// The end of a write: says what failed, else reads the device back, notes
+// the fingerprint of what it holds and compares that with what was written.
+// Returns the exit code.
 int verifyWritten(DeviceSession &session, const TransferResult &written, const WrittenConfiguration &sent,
                   DeviceOutput &out, WriteKind kind = WriteKind::Write);
 // The same, for a transfer that ended in its own read-back (a factory reset).

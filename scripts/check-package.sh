@@ -572,7 +572,7 @@ while IFS='|' read -r package case wanted unwanted; do
         fail "completion of \"$package $case\": offered [$offered], missing [${missing[*]}], not wanted [${extra[*]}]"
     fi
 done <<'EOF'
-zelvan-cli||info read write reset status ports diff show bit-timing help|--port
+zelvan-cli||info read write reset status ports diff show bit-timing fingerprint station help|--port
 zelvan-cli|re|read reset|info write
 zelvan-cli|-|--help --version|info
 zelvan-cli|--version |info read|
@@ -580,7 +580,7 @@ zelvan-cli|info -|--port --help|--yes --watch
 zelvan-cli|read --p|--port|--help
 zelvan-cli|reset -|--yes --port|--watch
 zelvan-cli|status --|--watch --count --port|--yes
-zelvan-cli|help |info read write reset status ports diff show bit-timing help|--help
+zelvan-cli|help |info read write reset status ports diff show bit-timing fingerprint station help|--help
 zelvan-cli|write -p ttyS0 @/bridge.j|@/bridge.json|@/bridge.bak
 zelvan-cli|write -p ttyS0 @/b|@/bridge.json|@/bridge.bak @/other.txt
 zelvan-cli|write -p ttyS0 @/o|@/other.txt|
@@ -603,6 +603,16 @@ zelvan-cli|reset --yes --|--trial --max-errors --backup|--watch
 zelvan-cli|write --backup @/b|@/bridge.json @/bridge.bak|
 zelvan-cli|show --port |PORT|info
 zelvan-cli|show -|--port --help|--json
+zelvan-cli|fingerprint -|--port --json --help|--yes
+zelvan-cli|fingerprint @/b|@/bridge.json|@/bridge.bak @/other.txt
+zelvan-cli|fingerprint --port ttyS0 @/b||@/bridge.json
+zelvan-cli|fingerprint --port |PORT|info
+zelvan-cli|station -|--ports --report --count --quiet --json --help|--port --yes
+zelvan-cli|station @/b|@/bridge.json|@/bridge.bak @/other.txt
+zelvan-cli|station @/bridge.json @/b||@/bridge.json
+zelvan-cli|station --report @/b|@/bridge.json @/bridge.bak|
+zelvan-cli|station --ports @/o|@/other.txt|
+zelvan-cli|station --count 3 @/b|@/bridge.json|@/bridge.bak
 zelvan-cli|bogus ||info
 zelvan|-|--help --version|
 zelvan|@/b|@/bridge.json @/bridge.bak|

@@ -10,7 +10,7 @@ build=${ZELVAN_TSAN_BUILD:-"$root/build-tsan"}
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_TSAN=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target zelvan-cli tst_cli tst_cli_audit tst_cli_outputs tst_cli_trial
+cmake --build "$build" --parallel "$(nproc)" --target zelvan-cli tst_cli tst_cli_audit tst_cli_outputs tst_cli_trial tst_cli_station
 
 # Reports from inside Qt's uninstrumented libraries are theirs to answer for;
 # every report with a frame of ours fails.
@@ -31,4 +31,5 @@ run tests/cli/tst_cli_audit diffOfSeveralDevices writeReportsEachDeviceAsJson
 # hold their timing under it; they run in the other builds.
 run tests/cli/tst_cli_outputs summaryThatCannotBeWritten
 run tests/cli/tst_cli_trial threeDevicesAtOnce
+run tests/cli/tst_cli_station devicesOneAfterAnotherAndTogether failingDeviceAmongOthers
 exit $status

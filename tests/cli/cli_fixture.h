@@ -4,6 +4,7 @@
 // What the zelvan-cli tests share: running the real executable, and the
 // device contents and files they use.
 #include "config_file.h"
+#include "config_fingerprint.h"
 #include "filter_lists_of.h"
 #include "product_model.h"
 #include "sim_device.h"
@@ -16,6 +17,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 struct CliRun
 {
@@ -127,6 +131,18 @@ inline QByteArray sampleFile()
     return fileOf(editedDevice());
 }
 
+// The fingerprint of what a device holds.
+inline ConfigFingerprint fingerprintOf(const DeviceContent &device)
+{
+    CanConfig cfg;
+    cfg.assign(device.config);
+    FilterImage image;
+    image.assign(device.image);
+    FilterLists lists;
+    lists.rebuild(image, cfg);
+    return configFingerprint(cfg, lists);
+}
+
 // A device whose filter tables fill every block of the filter memory.
 inline DeviceContent fullDevice()
 {
@@ -173,3 +189,59 @@ inline CliRun stopWith(QProcess &process, int signal)
     }
     return finishCli(process);
 }
+
+// A pipe whose write end becomes the started program's standard output.
+struct OutputPipe
+{
+    int read = -1;
+    int write = -1;
+
+    OutputPipe()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~OutputPipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead()
+    {
+        if (read >= 0)
+            ::close(read);
+        read = -1;
+    }
+    void closeWrite()
+    {
+        if (write >= 0)
+            ::close(write);
+        write = -1;
+    }
+    // The program gets the write end as standard output, and SIGPIPE as a
+    // program started from a shell has it.
+    void attach(QProcess &process) const
+    {
+        const int fd = write;
+        process.setChildProcessModifier([fd] {
+            ::dup2(fd, STDOUT_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+        });
+    }
+    // The first line the program wrote, waiting up to ten seconds.
+    QByteArray firstLine() const
+    {
+        QByteArray line;
+        char c = 0;
+        pollfd ready = {read, POLLIN, 0};
+        while (::poll(&ready, 1, 10000) == 1 && ::read(read, &c, 1) == 1) {
+            line += c;
+            if (c == '\n')
+                break;
+        }
+        return line;
+    }
+};

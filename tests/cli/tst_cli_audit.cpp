@@ -5,6 +5,7 @@
 // configuration for reading, write reports per device, every JSON output
 // follows its schema in docs/, and every option value is checked.
 #include "cli_fixture.h"
+#include "config_file_values.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -62,6 +63,59 @@ bool hasWriteCommand(const QStringList &commands)
 }
 Q_DECLARE_METATYPE(DeviceEdit)
 
+namespace {
+// Each kind of field a comparison reports, changed alone in a device that
+// holds editedDevice(), and the lines diff prints for it.
+struct SingleFieldEdit
+{
+    const char *name;
+    DeviceEdit edit;
+    QStringList lines;
+};
+
+QList<SingleFieldEdit> singleFieldEdits()
+{
+    QList<SingleFieldEdit> rows;
+    rows.append({"bit rate", [](CanConfig &cfg, FilterLists &) { cfg.set_bit_timing(1, 0x001C0001); },
+                 {"bit_rates.CH2: file 250 Kbps (001C0003), device 500 Kbps (001C0001)"}});
+    rows.append({"raw bit-timing word", [](CanConfig &cfg, FilterLists &) { cfg.set_bit_timing(2, 0x001C0005); },
+                 {"bit_rates.CH3: file 0x12345678, device 0x001C0005"}});
+    rows.append({"route", [](CanConfig &cfg, FilterLists &) { cfg.set_route(0, 0x12); },
+                 {"routes.CH1: file CH2 CH4, device CH2"}});
+    rows.append({"route bit outside the matrix", [](CanConfig &cfg, FilterLists &) { cfg.set_route(0, 0x0A); },
+                 {"opaque.route_extra_bits.CH1: file 0x10, device none"}});
+    rows.append({"standard entry",
+                 [](CanConfig &, FilterLists &l) { replaceIn(l.sff_list, 2 * l.sff_count, 0x0923, 0x0924); },
+                 {"filters.sff: only in the file: CAN1 0x123", "filters.sff: only in the device: CAN1 0x124"}});
+    rows.append({"standard entry's marks",
+                 [](CanConfig &, FilterLists &l) { replaceIn(l.sff_list, 2 * l.sff_count, 0x0923, 0x0123); },
+                 {"filters.sff: only in the file: CAN1 0x123", "filters.sff: only in the device: CAN1 0x123 marks 0"}});
+    rows.append({"extended entry",
+                 [](CanConfig &, FilterLists &l) { replaceIn(l.eff_list, l.eff_count, 0x38FEF100, 0x38FEF101); },
+                 {"filters.eff: only in the file: CAN2 0x18FEF100", "filters.eff: only in the device: CAN2 0x18FEF101"}});
+    rows.append({"standard range",
+                 [](CanConfig &, FilterLists &l) { replaceIn(l.sff_g_list, l.sff_g_count, 0x090009FF, 0x090009FE); },
+                 {"filters.sff_g: only in the file: CAN1 0x100-0x1FF", "filters.sff_g: only in the device: CAN1 0x100-0x1FE"}});
+    rows.append({"extended range",
+                 [](CanConfig &, FilterLists &l) { replaceIn(l.eff_g_list, l.eff_g_count, 0x00000400, 0x40000400); },
+                 {"filters.eff_g: only in the file: CAN1 0x100-0x400",
+                  "filters.eff_g: only in the device: CAN1 0x100-0x400 end CAN3"}});
+    rows.append({"entry missing from the device", [](CanConfig &, FilterLists &l) { l.removeRow(TableEff, 0); },
+                 {"filters.eff: only in the file: CAN2 0x18FEF100"}});
+    rows.append({"filter switch", [](CanConfig &cfg, FilterLists &) { cfg.set_filter_mode(3); },
+                 {"filters.enabled: file true, device false"}});
+    rows.append({"filter mode word", [](CanConfig &cfg, FilterLists &) { cfg.set_filter_mode(0); },
+                 {"filters.mode_word: file 0x00000004, device 0x00000000"}});
+    rows.append({"pass-through byte", [](CanConfig &cfg, FilterLists &) { cfg.setU8(CanConfig::PassThroughA + 5, 0xA4); },
+                 {"opaque.pass_through_a[5]: file 0xA5, device 0xA4"}});
+    rows.append({"last pass-through byte", [](CanConfig &cfg, FilterLists &) { cfg.setU8(CanConfig::Size - 1, 0x00); },
+                 {"opaque.pass_through_b[67]: file 0x73, device 0x00"}});
+    rows.append({"unpaired word", [](CanConfig &, FilterLists &l) { l.eff_g_list[4] = 0x12345679; },
+                 {"opaque.eff_g_unpaired_word: file 0x12345678, device 0x12345679"}});
+    return rows;
+}
+}
+
 class TestCliAudit : public QObject
 {
     Q_OBJECT
@@ -98,6 +152,12 @@ private:
         file.write(bytes);
     }
 
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // The file with its filter tables in the reverse order.
     static QByteArray withTablesReversed(const QByteArray &text)
     {
@@ -112,6 +172,23 @@ private:
         }
         root.insert("filters", filters);
         return QJsonDocument(root).toJson();
+    }
+
+    // The object with "fingerprint" and "fingerprint_sha256" added.
+    static QJsonObject withFingerprint(QJsonObject object, const ConfigFingerprint &fingerprint)
+    {
+        object.insert("fingerprint", fingerprint.text());
+        object.insert("fingerprint_sha256", fingerprint.sha256Hex());
+        return object;
+    }
+
+    // `zelvan-cli fingerprint --json` of a file or a port.
+    static QJsonObject fingerprintJsonOf(const QStringList &arguments)
+    {
+        const CliRun run = runCli(QStringList{"fingerprint", "--json"} + arguments);
+        if (run.exitCode != 0)
+            qWarning("fingerprint %s: %s", qPrintable(arguments.join(' ')), run.err.constData());
+        return QJsonDocument::fromJson(run.out).object();
     }
 
     static QString python()
@@ -138,50 +215,8 @@ private slots:
     {
         QTest::addColumn<DeviceEdit>("edit");
         QTest::addColumn<QStringList>("lines");
-
-        QTest::newRow("bit rate") << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_bit_timing(1, 0x001C0001); })
-                                  << QStringList{"bit_rates.CH2: file 250 Kbps (001C0003), device 500 Kbps (001C0001)"};
-        QTest::newRow("raw bit-timing word")
-            << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_bit_timing(2, 0x001C0005); })
-            << QStringList{"bit_rates.CH3: file 0x12345678, device 0x001C0005"};
-        QTest::newRow("route") << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_route(0, 0x12); })
-                               << QStringList{"routes.CH1: file CH2 CH4, device CH2"};
-        QTest::newRow("route bit outside the matrix")
-            << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_route(0, 0x0A); })
-            << QStringList{"opaque.route_extra_bits.CH1: file 0x10, device none"};
-        QTest::newRow("standard entry")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { replaceIn(l.sff_list, 2 * l.sff_count, 0x0923, 0x0924); })
-            << QStringList{"filters.sff: only in the file: CAN1 0x123", "filters.sff: only in the device: CAN1 0x124"};
-        QTest::newRow("standard entry's marks")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { replaceIn(l.sff_list, 2 * l.sff_count, 0x0923, 0x0123); })
-            << QStringList{"filters.sff: only in the file: CAN1 0x123", "filters.sff: only in the device: CAN1 0x123 marks 0"};
-        QTest::newRow("extended entry")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { replaceIn(l.eff_list, l.eff_count, 0x38FEF100, 0x38FEF101); })
-            << QStringList{"filters.eff: only in the file: CAN2 0x18FEF100", "filters.eff: only in the device: CAN2 0x18FEF101"};
-        QTest::newRow("standard range")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { replaceIn(l.sff_g_list, l.sff_g_count, 0x090009FF, 0x090009FE); })
-            << QStringList{"filters.sff_g: only in the file: CAN1 0x100-0x1FF",
-                           "filters.sff_g: only in the device: CAN1 0x100-0x1FE"};
-        QTest::newRow("extended range")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { replaceIn(l.eff_g_list, l.eff_g_count, 0x00000400, 0x40000400); })
-            << QStringList{"filters.eff_g: only in the file: CAN1 0x100-0x400",
-                           "filters.eff_g: only in the device: CAN1 0x100-0x400 end CAN3"};
-        QTest::newRow("entry missing from the device")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { l.removeRow(TableEff, 0); })
-            << QStringList{"filters.eff: only in the file: CAN2 0x18FEF100"};
-        QTest::newRow("filter switch") << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_filter_mode(3); })
-                                       << QStringList{"filters.enabled: file true, device false"};
-        QTest::newRow("filter mode word") << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.set_filter_mode(0); })
-                                          << QStringList{"filters.mode_word: file 0x00000004, device 0x00000000"};
-        QTest::newRow("pass-through byte")
-            << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.setU8(CanConfig::PassThroughA + 5, 0xA4); })
-            << QStringList{"opaque.pass_through_a[5]: file 0xA5, device 0xA4"};
-        QTest::newRow("last pass-through byte")
-            << DeviceEdit([](CanConfig &cfg, FilterLists &) { cfg.setU8(CanConfig::Size - 1, 0x00); })
-            << QStringList{"opaque.pass_through_b[67]: file 0x73, device 0x00"};
-        QTest::newRow("unpaired word")
-            << DeviceEdit([](CanConfig &, FilterLists &l) { l.eff_g_list[4] = 0x12345679; })
-            << QStringList{"opaque.eff_g_unpaired_word: file 0x12345678, device 0x12345679"};
+        for (const SingleFieldEdit &row : singleFieldEdits())
+            QTest::newRow(row.name) << row.edit << row.lines;
     }
 
     // One field differs at a time: it is found, worded in the file's
@@ -201,7 +236,8 @@ private slots:
         const CliRun run = runCli({"diff", path("cfg.json"), "--port", sim.portPath()});
         QCOMPARE(QString::fromUtf8(run.err), QString());
         QCOMPARE(QString::fromUtf8(run.out),
-                 QStringLiteral("%1\t987654321\tdiffers\t-\n").arg(sim.portPath()) + lines.join('\n') + '\n');
+                 QStringLiteral("%1\t987654321\tdiffers\t-\t%2\n").arg(sim.portPath(), fingerprintOf(device).text())
+                     + lines.join('\n') + '\n');
         QCOMPARE(run.exitCode, 4);
         QCOMPARE(sim.commandNames(), QStringList{"getsysinfo"} + Upload);
         QCOMPARE(sim.configRecord(), device.config);
@@ -239,7 +275,8 @@ private slots:
 
         const CliRun run = runCli({"diff", path("reversed.json"), "-p", sim.portPath()});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("%1\t987654321\tsame\t-\n").arg(sim.portPath()));
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("%1\t987654321\tsame\t-\t%2\n")
+                                                 .arg(sim.portPath(), fingerprintOf(editedDevice()).text()));
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(sim.commandNames(), QStringList{"getsysinfo"} + Upload);
     }
@@ -254,7 +291,8 @@ private slots:
         hold(same, editedDevice());
         CanConfig cfg = editedRecord();
         cfg.set_bit_timing(0, 0x001C0003);
-        hold(differs, downloaded(cfg, editedLists()));
+        const DeviceContent different = downloaded(cfg, editedLists());
+        hold(differs, different);
         silent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
         writeFile(path("cfg.json"), sampleFile());
 
@@ -262,11 +300,12 @@ private slots:
         const CliRun run = runCli(QStringList{"diff", path("cfg.json")} + ports);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QString::fromUtf8(run.out),
-                 QStringLiteral("%1\t1001\tsame\t-\n"
-                                "%2\t1002\tdiffers\t-\n"
+                 QStringLiteral("%1\t1001\tsame\t-\t%4\n"
+                                "%2\t1002\tdiffers\t-\t%5\n"
                                 "bit_rates.CH1: file 500 Kbps (001C0001), device 250 Kbps (001C0003)\n"
-                                "%3\t-\tfailed\tconnect\n")
-                     .arg(same.portPath(), differs.portPath(), silent.portPath()));
+                                "%3\t-\tfailed\tconnect\t-\n")
+                     .arg(same.portPath(), differs.portPath(), silent.portPath(), fingerprintOf(editedDevice()).text(),
+                          fingerprintOf(different).text()));
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("zelvan-cli: %1: the device on %1 did not identify itself (no answer from the device)\n")
                      .arg(silent.portPath()));
@@ -278,14 +317,16 @@ private slots:
         const QList<QByteArray> lines = json.out.split('\n');
         QCOMPARE(lines.size(), 4);
         QCOMPARE(QJsonDocument::fromJson(lines[0]).object(),
-                 (QJsonObject{{"port", same.portPath()}, {"serial_no", "1001"}, {"result", "same"},
-                              {"failed_step", QJsonValue()}, {"differences", QJsonArray()}}));
+                 withFingerprint(QJsonObject{{"port", same.portPath()}, {"serial_no", "1001"}, {"result", "same"},
+                                             {"failed_step", QJsonValue()}, {"differences", QJsonArray()}},
+                                 fingerprintOf(editedDevice())));
         QCOMPARE(QJsonDocument::fromJson(lines[1]).object(),
-                 (QJsonObject{{"port", differs.portPath()}, {"serial_no", "1002"}, {"result", "differs"},
-                              {"failed_step", QJsonValue()},
-                              {"differences", QJsonArray{QJsonObject{{"path", "bit_rates.CH1"},
-                                                                     {"file", "500 Kbps (001C0001)"},
-                                                                     {"device", "250 Kbps (001C0003)"}}}}}));
+                 withFingerprint(QJsonObject{{"port", differs.portPath()}, {"serial_no", "1002"}, {"result", "differs"},
+                                             {"failed_step", QJsonValue()},
+                                             {"differences", QJsonArray{QJsonObject{{"path", "bit_rates.CH1"},
+                                                                                    {"file", "500 Kbps (001C0001)"},
+                                                                                    {"device", "250 Kbps (001C0003)"}}}}},
+                                 fingerprintOf(different)));
         QCOMPARE(QJsonDocument::fromJson(lines[2]).object(),
                  (QJsonObject{{"port", silent.portPath()}, {"serial_no", QJsonValue()}, {"result", "failed"},
                               {"failed_step", "connect"}}));
@@ -309,6 +350,109 @@ private slots:
                  (QJsonObject{{"path", "filters.sff"}, {"file", "CAN1 0x123"}, {"device", QJsonValue()}}));
     }
 
+    void fingerprintFollowsDiff_data()
+    {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addColumn<bool>("same");
+        const QByteArray sample = sampleFile();
+        const QJsonObject root = QJsonDocument::fromJson(sample).object();
+
+        QTest::newRow("entries in another order") << withTablesReversed(sample) << true;
+        // QJsonDocument writes the keys in alphabetical order.
+        QTest::newRow("keys in another order, no white space")
+            << QJsonDocument(root).toJson(QJsonDocument::Compact) << true;
+        QTest::newRow("more white space") << QByteArray(sample).replace(": ", " :\t").replace(",\n", "\r\n ,\n") << true;
+        QJsonObject otherDevice = root;
+        QJsonObject device = otherDevice.value("device").toObject();
+        device.insert("serial_no", "123");
+        otherDevice.insert("device", device);
+        QTest::newRow("another device section") << QJsonDocument(otherDevice).toJson() << true;
+        QTest::newRow("a preset's rate as a number") << QByteArray(sample).replace("\"500 Kbps\"", "500000") << true;
+        QJsonObject layout = root;
+        QJsonObject opaque = layout.value("opaque").toObject();
+        QJsonArray words;
+        for (int i = 0; i < CanConfig::LayoutWordCount; ++i)
+            words.append(ConfigFile::hexWord(editedRecord().layoutWord(i)));
+        opaque.insert("layout_words", words);
+        layout.insert("opaque", opaque);
+        QTest::newRow("layout words as its tables give them") << QJsonDocument(layout).toJson() << true;
+
+        for (const SingleFieldEdit &row : singleFieldEdits()) {
+            CanConfig cfg = editedRecord();
+            FilterLists lists = editedLists();
+            row.edit(cfg, lists);
+            QTest::newRow(row.name) << fileOf(downloaded(cfg, lists)) << false;
+        }
+        // The same tables at another place in the layout's words.
+        DeviceContent shifted = editedDevice();
+        CanConfig cfg;
+        cfg.assign(shifted.config);
+        for (int i = 0; i < CanConfig::LayoutWordCount; ++i)
+            cfg.setLayoutWord(i, cfg.layoutWord(i) - 4);
+        shifted.config = cfg.toByteArray();
+        QTest::newRow("layout words of its own") << fileOf(shifted) << false;
+    }
+
+    // The fingerprint is the same exactly when diff finds the files the same.
+    void fingerprintFollowsDiff()
+    {
+        QFETCH(QByteArray, other);
+        QFETCH(bool, same);
+        writeFile(path("cfg.json"), sampleFile());
+        writeFile(path("other.json"), other);
+        const CliRun diff = runCli({"diff", path("cfg.json"), path("other.json")});
+        QVERIFY2(diff.exitCode == (same ? 0 : 4), diff.out.constData());
+
+        const QJsonObject first = fingerprintJsonOf({path("cfg.json")});
+        const QJsonObject second = fingerprintJsonOf({path("other.json")});
+        QCOMPARE(first.value("fingerprint_sha256") == second.value("fingerprint_sha256"), same);
+        QCOMPARE(first.value("fingerprint") == second.value("fingerprint"), same);
+        for (const QJsonObject &object : {first, second}) {
+            const QString sha256 = object.value("fingerprint_sha256").toString();
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(sha256).hasMatch(), qPrintable(sha256));
+            QCOMPARE(object.value("fingerprint").toString(),
+                     sha256.left(4).toUpper() + QLatin1Char('-') + sha256.mid(4, 4).toUpper());
+        }
+        const CliRun text = runCli({"fingerprint", path("other.json")});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(text.out), second.value("fingerprint").toString() + '\n');
+    }
+
+    // A device read right after a write of a file gives the file's
+    // fingerprint; one that holds something else after the write gives that
+    // of what it holds.
+    void aWrittenDeviceHasTheFilesFingerprint()
+    {
+        SimDevice &sim = addDevice(1001);
+        SimDevice &other = addDevice(1002);
+        other.changeFaults([](SimFaults &f) {
+            f.foreignPayload = {CmdGetCfg};
+            f.payloadSource = CmdGetSystat;
+        });
+        writeFile(path("cfg.json"), withTablesReversed(sampleFile()));
+        const QJsonObject file = fingerprintJsonOf({path("cfg.json")});
+        QCOMPARE(file.value("file").toString(), path("cfg.json"));
+
+        const CliRun write = runCli({"write", "--json", path("cfg.json"), "-p", sim.portPath(), "-p", other.portPath()});
+        QCOMPARE(write.exitCode, 4);
+        const QList<QByteArray> lines = write.out.split('\n');
+        QCOMPARE(lines.size(), 3);
+        const QJsonObject written = QJsonDocument::fromJson(lines[0]).object();
+        QCOMPARE(written.value("fingerprint"), file.value("fingerprint"));
+        QCOMPARE(written.value("fingerprint_sha256"), file.value("fingerprint_sha256"));
+        const QJsonObject mismatched = QJsonDocument::fromJson(lines[1]).object();
+        QCOMPARE(mismatched.value("result").toString(), QStringLiteral("mismatch"));
+        QVERIFY(mismatched.value("fingerprint").isString());
+        QVERIFY(mismatched.value("fingerprint") != file.value("fingerprint"));
+
+        const QJsonObject device = fingerprintJsonOf({"--port", sim.portPath()});
+        QCOMPARE(device, (QJsonObject{{"port", sim.portPath()}, {"serial_no", "1001"},
+                                      {"fingerprint", file.value("fingerprint")},
+                                      {"fingerprint_sha256", file.value("fingerprint_sha256")}}));
+        QCOMPARE(runCli({"read", "-p", sim.portPath(), path("back.json")}).exitCode, 0);
+        QCOMPARE(fingerprintJsonOf({path("back.json")}).value("fingerprint_sha256"), file.value("fingerprint_sha256"));
+    }
+
     void diffOfAnInvalidFileReadsNoDevice()
     {
         SimDevice &sim = addDevice(1);
@@ -325,7 +469,9 @@ private slots:
     {
         SimDevice &sim = addDevice(987654321);
         hold(sim, editedDevice());
-        const QString rest = QStringLiteral(
+        const ConfigFingerprint fingerprint = fingerprintOf(editedDevice());
+        const QString rest = QStringLiteral("\nFingerprint: %1\n  SHA-256 %2\n").arg(fingerprint.text(), fingerprint.sha256Hex())
+                             + QStringLiteral(
             "\n"
             "Bit rates\n"
             "  CH1  500 Kbps   001C0001  500000 bit/s, sample point 87.5 %\n"
@@ -404,7 +550,7 @@ private slots:
         writeFile(path("anonymous.json"), QJsonDocument(root).toJson());
         const CliRun anonymous = runCli({"show", "-"}, QJsonDocument(root).toJson());
         QCOMPARE(anonymous.exitCode, 0);
-        QVERIFY2(anonymous.out.startsWith("Device\n  (the file names no device)\n\nBit rates\n"), anonymous.out.constData());
+        QVERIFY2(anonymous.out.startsWith("Device\n  (the file names no device)\n\nFingerprint: "), anonymous.out.constData());
 
         root.insert("device", QJsonObject{{"product_type", "0108"}, {"model", "two-channel"}});
         const CliRun twoChannel = runCli({"show", "-"}, QJsonDocument(root).toJson());
@@ -427,7 +573,9 @@ private slots:
         const CliRun one = runCli({"write", "--json", path("cfg.json"), "-p", ok.portPath()});
         QCOMPARE(one.exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(one.out).object(),
-                 (QJsonObject{{"port", ok.portPath()}, {"serial_no", "1001"}, {"result", "ok"}, {"failed_step", QJsonValue()}}));
+                 withFingerprint(QJsonObject{{"port", ok.portPath()}, {"serial_no", "1001"}, {"result", "ok"},
+                                             {"failed_step", QJsonValue()}},
+                                 fingerprintOf(editedDevice())));
 
         const CliRun both = runCli({"--json", "write", path("cfg.json"), "-p", ok.portPath(), "-p", silent.portPath()});
         QCOMPARE(both.exitCode, 1);
@@ -438,8 +586,9 @@ private slots:
                               {"failed_step", "connect"}}));
     }
 
-    // On a terminal a single write ends with what it did; `script` gives the
-    // tool a pseudo-terminal of its own as its standard error.
+    // On a terminal a single write ends with what it did, and a read too,
+    // each with the fingerprint; `script` gives the tool a pseudo-terminal
+    // of its own as its standard error.
     void writeOnATerminalSaysWhatItDid()
     {
         const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
@@ -448,16 +597,22 @@ private slots:
         SimDevice &sim = addDevice(987654321);
         writeFile(path("cfg.json"), sampleFile());
         QProcess process;
-        const QString command = QStringLiteral("'%1' write '%2' -p '%3' </dev/null")
-                                    .arg(QStringLiteral(ZELVAN_CLI_PATH), path("cfg.json"), sim.portPath());
+        const QString command = QStringLiteral("'%1' write '%2' -p '%3' </dev/null && '%1' read -p '%3' '%4' </dev/null")
+                                    .arg(QStringLiteral(ZELVAN_CLI_PATH), path("cfg.json"), sim.portPath(), path("back.json"));
         process.start(script, {"-qec", command, "/dev/null"});
         QVERIFY(process.waitForStarted());
         const CliRun run = finishCli(process);
         QCOMPARE(run.exitCode, 0);
-        const QString expected = QStringLiteral("zelvan-cli: wrote %1 into the device with serial number 987654321 on %2 "
-                                                "and verified it: the configuration record and 12 of 512 filter words")
-                                     .arg(path("cfg.json"), sim.portPath());
-        QVERIFY2(run.out.contains(expected.toUtf8()), run.out.constData());
+        const QString fingerprint = fingerprintOf(editedDevice()).text();
+        const QString wrote = QStringLiteral("zelvan-cli: wrote %1 into the device with serial number 987654321 on %2 "
+                                             "and verified it: the configuration record and 12 of 512 filter words, "
+                                             "fingerprint %3\r\n")
+                                  .arg(path("cfg.json"), sim.portPath(), fingerprint);
+        QVERIFY2(run.out.contains(wrote.toUtf8()), run.out.constData());
+        const QString read = QStringLiteral("zelvan-cli: read the configuration of the device with serial number "
+                                            "987654321 on %1 into %2, fingerprint %3\r\n")
+                                 .arg(sim.portPath(), path("back.json"), fingerprint);
+        QVERIFY2(run.out.contains(read.toUtf8()), run.out.constData());
     }
 
     // Every JSON output, as the tool prints it, against its schema in docs/.
@@ -477,6 +632,11 @@ private slots:
         QVERIFY(troubled.attachBus(1, 125000));
         QVERIFY(QDir().mkpath(path("backups")));
         writeFile(path("cfg.json"), sampleFile());
+        // A station's devices: their links in a folder of their own.
+        QVERIFY(QDir(dir.path()).mkpath("station"));
+        SimDevice stationOk, stationSilent;
+        stationSilent.changeFaults([](SimFaults &f) { f.silent = CommandSet::all(); });
+        QVERIFY(stationOk.start(path("station/ok")) && stationSilent.start(path("station/silent")));
         writeFile(path("other.json"), withTablesReversed(sampleFile()).replace("\"250 Kbps\"", "\"125 Kbps\""));
 
         struct Output
@@ -496,6 +656,10 @@ private slots:
             {"cli-diff", {"diff", "--json", path("other.json"), "-p", a.portPath(), "-p", b.portPath(), "-p", silent.portPath()}, 1},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("other.json")}, 4},
             {"cli-diff", {"diff", "--json", path("cfg.json"), path("cfg.json")}, 0},
+            {"cli-fingerprint", {"fingerprint", "--json", path("cfg.json")}, 0},
+            {"cli-fingerprint", {"fingerprint", "--json", "-p", a.portPath()}, 0},
+            {"cli-station", {"station", "--json", path("cfg.json"), "--ports", path("station/*"), "--count", "2",
+                             "--report", path("report.jsonl")}, 1},
         };
         QJsonArray cases;
         for (const Output &output : outputs) {
@@ -513,7 +677,15 @@ private slots:
                                          {"document", document.object()}});
             }
         }
-        QVERIFY(cases.size() >= 12);
+        QVERIFY(cases.size() >= 16);
+        // The report holds the lines --json prints.
+        for (const QByteArray &line : readFile(path("report.jsonl")).split('\n')) {
+            if (!line.isEmpty())
+                cases.append(QJsonObject{{"schema", QStringLiteral(ZELVAN_SOURCE_DIR "/docs/cli-station.schema.json")},
+                                         {"name", "station report"},
+                                         {"document", QJsonDocument::fromJson(line).object()}});
+        }
+        QVERIFY(cases.size() >= 18);
 
         QFile casesFile(path("cases.json"));
         QVERIFY(casesFile.open(QIODevice::WriteOnly));
@@ -573,10 +745,28 @@ for case in json.load(open(sys.argv[1])):
                                                       << "not both";
         QTest::newRow("diff without a file") << QStringList{"diff", "-p", "x"} << "the configuration file to compare with is missing";
         QTest::newRow("diff of three files") << QStringList{"diff", "a.json", "b.json", "c.json"} << "unexpected argument \"c.json\"";
-        QTest::newRow("show of a file and a port") << QStringList{"show", "a.json", "-p", "x"} << "shows a file or a device";
+        QTest::newRow("show of a file and a port") << QStringList{"show", "a.json", "-p", "x"}
+                                                   << "show: takes a file or a device (--port), not both";
         QTest::newRow("show of nothing") << QStringList{"show"} << "give a configuration file or --port";
         QTest::newRow("show of two ports") << QStringList{"show", "-p", "x", "-p", "y"} << "--port is given 2 times";
         QTest::newRow("json for show") << QStringList{"show", "--json", "a.json"} << "show: Unknown option 'json'";
+        QTest::newRow("fingerprint of a file and a port") << QStringList{"fingerprint", "a.json", "-p", "x"}
+                                                          << "fingerprint: takes a file or a device (--port), not both";
+        QTest::newRow("fingerprint of nothing") << QStringList{"fingerprint"} << "give a configuration file or --port";
+        QTest::newRow("fingerprint of an empty file name") << QStringList{"fingerprint", ""} << "a file name is empty";
+        QTest::newRow("station without a file") << QStringList{"station"} << "the configuration file to write is missing";
+        QTest::newRow("station with a port") << QStringList{"station", "a.json", "--port", "x"} << "station: Unknown option 'port'";
+        QTest::newRow("station count in words") << QStringList{"station", "a.json", "--count", "many"}
+                                                << "station: --count takes a whole number of devices, 1 or more, not \"many\"";
+        QTest::newRow("station count 0") << QStringList{"station", "a.json", "--count", "0"} << "not \"0\"";
+        QTest::newRow("station count twice") << QStringList{"station", "a.json", "--count", "1", "--count", "2"}
+                                             << "--count is given 2 times";
+        QTest::newRow("empty ports pattern") << QStringList{"station", "a.json", "--ports", ""}
+                                             << "--ports takes a glob pattern such as /dev/serial/by-id/usb-*, not \"\"";
+        QTest::newRow("empty report") << QStringList{"station", "a.json", "--report", ""}
+                                      << "--report takes a file to append the lines to, not \"\"";
+        QTest::newRow("report on standard output") << QStringList{"station", "a.json", "--report", "-"}
+                                                   << "station: --report takes a file; --json prints the lines";
     }
 
     // Exit code 2 and one line naming the option and its value; nothing runs.
@@ -606,14 +796,15 @@ for case in json.load(open(sys.argv[1])):
             if (inList && match.hasMatch())
                 commands << match.captured(1);
         }
-        for (const char *expected : {"info", "read", "write", "reset", "status", "ports", "diff", "show", "bit-timing", "help"})
+        for (const char *expected : {"info", "read", "write", "reset", "status", "ports", "diff", "show", "bit-timing",
+                                     "fingerprint", "station", "help"})
             QVERIFY2(commands.contains(QLatin1String(expected)), expected);
         for (const QString &command : commands) {
             const CliRun run = runCli({"help", command});
             QVERIFY2(run.exitCode == 0, qPrintable(command + ": " + run.err));
             QVERIFY2(run.out.startsWith("Usage: "), qPrintable(command));
         }
-        for (const char *command : {"diff", "show"}) {
+        for (const char *command : {"diff", "show", "fingerprint", "station"}) {
             const CliRun run = runCli({"help", command});
             QVERIFY2(run.out.contains(QByteArray(command) + " [options] "), run.out.constData());
             // The usage line names the program as it was started; an installed

@@ -35,62 +35,6 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A pipe whose write end becomes the started program's standard output.
-struct OutputPipe
-{
-    int read = -1;
-    int write = -1;
-
-    OutputPipe()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~OutputPipe()
-    {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead()
-    {
-        if (read >= 0)
-            ::close(read);
-        read = -1;
-    }
-    void closeWrite()
-    {
-        if (write >= 0)
-            ::close(write);
-        write = -1;
-    }
-    // The program gets the write end as standard output, and SIGPIPE as a
-    // program started from a shell has it.
-    void attach(QProcess &process) const
-    {
-        const int fd = write;
-        process.setChildProcessModifier([fd] {
-            ::dup2(fd, STDOUT_FILENO);
-            ::signal(SIGPIPE, SIG_DFL);
-        });
-    }
-    // The first line the program wrote, waiting up to ten seconds.
-    QByteArray firstLine() const
-    {
-        QByteArray line;
-        char c = 0;
-        pollfd ready = {read, POLLIN, 0};
-        while (::poll(&ready, 1, 10000) == 1 && ::read(read, &c, 1) == 1) {
-            line += c;
-            if (c == '\n')
-                break;
-        }
-        return line;
-    }
-};
-
 // A FIFO with a reader that takes nothing, its buffer one page: a program
 // writing more than that into it stalls.
 struct StalledReader

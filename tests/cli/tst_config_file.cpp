@@ -5,6 +5,7 @@
 // accept and refuse the same documents, where a schema can tell.
 #include "config_file.h"
 #include "config_file_keys.h"
+#include "config_fingerprint.h"
 #include "filter_lists_of.h"
 #include "readable_json.h"
 #include "product_model.h"
@@ -473,6 +474,20 @@ private slots:
         QString error;
         QVERIFY2(decodeConfigFile(known, &file, &error), qPrintable(error));
         QCOMPARE(encodeConfigFile(file.cfg, file.lists, sysinfoOf(ProductFourChannel)), known);
+    }
+
+    // A fingerprint printed on a label today must name the same configuration
+    // read from a device by any later version, so what it hashes (the record,
+    // then the packed tables) is fixed: this is the fingerprint of the file
+    // that holds every field.
+    void fingerprintIsStable()
+    {
+        const DeviceState device = everyFieldDevice();
+        FilterLists lists;
+        QVERIFY(lists.rebuild(device.image, device.cfg));
+        const ConfigFingerprint fingerprint = configFingerprint(device.cfg, lists);
+        QCOMPARE(fingerprint.sha256Hex(), QStringLiteral("c55fb7c69845147d2de54fae55c1af056837b79279c35891157b78d00a403975"));
+        QCOMPARE(fingerprint.text(), QStringLiteral("C55F-B7C6"));
     }
 
     void twoChannelDevice()

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "config_source.h"
+
+#include "config_input.h"
+#include "device_access.h"
+#include "exit_codes.h"
+#include "sysinfo_json.h"
+
+int readConfigSource(const Invocation &invocation, ConfigSource *source)
+{
+    if (!invocation.positional.isEmpty() && !invocation.ports.isEmpty())
+        return invocation.usageError(QStringLiteral("takes a file or a device (--port), not both"));
+    if (invocation.positional.isEmpty() && invocation.ports.isEmpty())
+        return invocation.usageError(QStringLiteral("give a configuration file or --port"));
+    if (invocation.ports.isEmpty()) {
+        DecodedConfigFile file;
+        if (const int code = readConfigFile(invocation.file(), &file); code != ExitOk)
+            return code;
+        *source = {{file.cfg, file.lists}, file.device, {}};
+        return ExitOk;
+    }
+    TerminalOutput out;
+    DeviceSession session(toolSessionOptions());
+    if (!identify(session, invocation.port(), out))
+        return ExitDeviceFailure;
+    const std::optional<ConfigContent> read = readConfiguration(session, out);
+    if (!read)
+        return ExitDeviceFailure;
+    *source = {*read, sysInfoJson(session.identity()), invocation.port()};
+    return ExitOk;
+}

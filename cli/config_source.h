@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "config_compare.h"
+#include "invocation.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// The configuration a command looks at without writing it (show,
+// fingerprint): a configuration file, or the device on --port, from which
+// only read commands are sent.
+struct ConfigSource
+{
+    ConfigContent content;
+    QJsonObject device;   // the file's device section (empty when it has none), or the device's identity
+    QString port;         // the device's port; empty for a file
+};
+
+// Takes the file or the device the command line names, not both; says why
+// not. Returns the exit code.
+int readConfigSource(const Invocation &invocation, ConfigSource *source);

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "config_file_format.h"
+#include "device_output.h"
+#include "trial_write.h"
+
+#include <QString>
+
+// zelvan-cli write's work on one device, which the station does for each
+// device that appears: writes the file's configuration into the device on
+// `port` and verifies it, noting the fingerprint read back, with a trial when
+// one is asked for; on a terminal says so at the end. Returns the exit code.
+int writeDevice(const QString &port, const DecodedConfigFile &file, const QString &fileName,
+                const TrialSettings &trial, DeviceOutput &out);
