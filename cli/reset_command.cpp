@@ -11,7 +11,7 @@
 int runReset(const Invocation &invocation)
 {
     TrialSettings trial;
-    if (!trialSettingsOf(invocation, &trial))
+    if (!trialSettingsOf(invocation, false, &trial))
         return ExitUsage;
     if (!invocation.isSet(QStringLiteral("yes"))) {
         printError(QStringLiteral("reset replaces the device's configuration with the factory settings and empties "

@@ -13,6 +13,7 @@
 #include "report_file.h"
 #include "station_line.h"
 #include "stop_signals.h"
+#include "trial_write.h"
 #include "write_command.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ struct StationSettings
     int count = 0;          // devices to serve before ending; 0 until stopped
     bool json = false;
     bool bell = true;
-    TrialSettings trial;    // none: the station takes no --trial yet
+    TrialSettings trial;
 };
 
 struct Tally
@@ -42,9 +43,10 @@ struct Tally
     int ok = 0;
     int mismatched = 0;
     int failed = 0;
+    int rolledBack = 0;
     int seenBefore = 0;
 
-    int done() const { return ok + mismatched + failed; }
+    int done() const { return ok + mismatched + failed + rolledBack; }
 };
 
 class Station
@@ -66,7 +68,7 @@ public:
 private:
     bool takesDevices() const
     {
-        return !StopSignals::requested() && !m_outputFailed && (m_settings.count == 0 || m_started < m_settings.count);
+        return StopSignals::received() == 0 && !m_outputFailed && (m_settings.count == 0 || m_started < m_settings.count);
     }
     void look();
     void startWaiting();
@@ -134,7 +136,10 @@ void Station::finish(const FinishedRun &finished)
     const bool seenBefore = !serial.isEmpty() && m_serials.contains(serial);
     if (!serial.isEmpty())
         m_serials.insert(serial);
-    const StationLine line = stationLine(finished, m_settings.fileName, seenBefore);
+    SummaryStyle style;
+    if (m_settings.trial.enabled())
+        style.okWord = QStringLiteral("kept");
+    const StationLine line = stationLine(finished, m_settings.fileName, style, seenBefore);
 
     clearStatus();
     for (const QString &message : run.report.messages)
@@ -149,6 +154,7 @@ void Station::finish(const FinishedRun &finished)
     switch (run.exitCode) {
     case ExitOk: ++m_tally.ok; break;
     case ExitVerifyMismatch: ++m_tally.mismatched; break;
+    case ExitRolledBack: ++m_tally.rolledBack; break;
     default: ++m_tally.failed; break;
     }
     if (seenBefore)
@@ -168,7 +174,7 @@ void Station::showStatus()
                              .arg(doing)
                              .arg(m_tally.done())
                              .arg(m_tally.ok)
-                             .arg(m_tally.mismatched + m_tally.failed);
+                             .arg(m_tally.mismatched + m_tally.failed + m_tally.rolledBack);
     if (text == m_statusShown)
         return;
     m_status.show(text);
@@ -190,19 +196,25 @@ int Station::run()
         if (!takesDevices() && m_threads.running() == 0)
             break;
         showStatus();
-        // After a stop signal the runs under way end at their next exchange.
-        if (StopSignals::requested())
+        // After a stop signal the runs under way end at their next exchange,
+        // or roll back what they were trying.
+        if (StopSignals::received() != 0)
             QThread::msleep(CheckMs);
         else
             StopSignals::sleep(CheckMs);
     }
-    say(QStringLiteral("devices done: %1; ok %2, mismatched %3, failed %4, seen before %5")
+    const QString rolledBack = m_settings.trial.enabled()
+                                   ? QStringLiteral(", rolled back %1").arg(m_tally.rolledBack)
+                                   : QString();
+    say(QStringLiteral("devices done: %1; %2 %3, mismatched %4, failed %5%6, seen before %7")
             .arg(m_tally.done())
+            .arg(m_settings.trial.enabled() ? QStringLiteral("kept") : QStringLiteral("ok"))
             .arg(m_tally.ok)
             .arg(m_tally.mismatched)
             .arg(m_tally.failed)
+            .arg(rolledBack)
             .arg(m_tally.seenBefore));
-    if (StopSignals::requested())
+    if (StopSignals::received() != 0)
         return StopSignals::exitCode();
     return m_outputFailed ? ExitFileError : m_worst;
 }
@@ -226,6 +238,8 @@ int runStation(const Invocation &invocation)
         if (!ok || settings.count < 1)
             return invocation.usageError(invocation.refusedValue(QStringLiteral("count")));
     }
+    if (!trialSettingsOf(invocation, true, &settings.trial))
+        return ExitUsage;
     const QString reportPath = invocation.value(QStringLiteral("report"));
     if (reportPath == QLatin1String("-"))
         return invocation.usageError(QStringLiteral("--report takes a file; --json prints the lines on standard output"));

@@ -41,10 +41,9 @@ QByteArray StationLine::json() const
                      {"messages", QJsonArray::fromStringList(messages)}});
 }
 
-StationLine stationLine(const FinishedRun &finished, const QString &file, bool seenBefore)
+StationLine stationLine(const FinishedRun &finished, const QString &file, const SummaryStyle &style, bool seenBefore)
 {
     const DeviceRun &run = finished.run;
-    const SummaryStyle style;
     StationLine line;
     line.time = finished.finished.toLocalTime();
     line.file = file;

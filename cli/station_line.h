@@ -30,4 +30,4 @@ struct StationLine
     QByteArray json() const;
 };
 
-StationLine stationLine(const FinishedRun &finished, const QString &file, bool seenBefore);
+StationLine stationLine(const FinishedRun &finished, const QString &file, const SummaryStyle &style, bool seenBefore);

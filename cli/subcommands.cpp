@@ -248,14 +248,20 @@ QList<Subcommand> table()
                         "seen before. When a line cannot be written to standard output or the report\n"
                         "the station takes no more devices and ends with %4 once those under way are\n"
                         "done (%5 when the reader of standard output went away). FILE - reads standard\n"
-                        "input.")
+                        "input.\n"
+                        "\n"
+                        "With --trial each device is tried on its bus as write --trial tries it (see\n"
+                        "zelvan-cli help write): RESULT is then kept, rolled-back (%6) or failed, the\n"
+                        "backups go into one folder, and a stop signal rolls back the devices on trial\n"
+                        "before the station ends.")
              .arg(ExitDeviceFailure)
              .arg(ExitVerifyMismatch)
              .arg(ExitOk)
              .arg(ExitFileError)
-             .arg(ExitReaderGone),
+             .arg(ExitReaderGone)
+             .arg(ExitRolledBack),
          PortUse::None, QStringLiteral("Prints each device's line as a JSON object, as the report has it."),
-         {{{QStringLiteral("ports")},
+         QList<OptionSpec>{{{QStringLiteral("ports")},
            QStringLiteral("The ports to watch: a glob (*, ? and [...]) such as '/dev/serial/by-id/usb-*'; what it "
                           "matches that is not a serial port or a pseudo-terminal is left alone, not even opened. By "
                           "default every USB serial port the system lists."),
@@ -267,7 +273,8 @@ QList<Subcommand> table()
           {{QStringLiteral("count")},
            QStringLiteral("Ends after <n> devices, whatever their results, instead of running until interrupted."),
            QStringLiteral("n"), QStringLiteral("a whole number of devices, 1 or more")},
-          {{QStringLiteral("quiet")}, QStringLiteral("No bell when a device fails."), {}, {}}},
+          {{QStringLiteral("quiet")}, QStringLiteral("No bell when a device fails."), {}, {}}}
+             + trialOptions(),
          {configFile(QStringLiteral("The configuration file to write into each device."),
                      QStringLiteral("the configuration file to write is missing"))},
          runStation},

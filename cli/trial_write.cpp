@@ -190,13 +190,13 @@ QList<OptionSpec> trialOptions()
          QStringLiteral("n"), QStringLiteral("a number of errors from 1 to %1").arg(MaxCounter)},
         {{BackupOption},
          QStringLiteral("With --trial: where the previous configuration is saved, a file or a folder (with several "
-                        "ports, a folder); by default a file named by serial number and UTC time in "
+                        "devices, a folder); by default a file named by serial number and UTC time in "
                         "$XDG_STATE_HOME/zelvan/backups."),
          QStringLiteral("path"), QStringLiteral("a file or folder name")},
     };
 }
 
-bool trialSettingsOf(const Invocation &invocation, TrialSettings *settings)
+bool trialSettingsOf(const Invocation &invocation, bool severalDevices, TrialSettings *settings)
 {
     if (!invocation.isSet(TrialOption)) {
         for (const QString &option : {MaxErrorsOption, BackupOption}) {
@@ -220,8 +220,8 @@ bool trialSettingsOf(const Invocation &invocation, TrialSettings *settings)
     if (invocation.isSet(MaxErrorsOption) && !number(MaxErrorsOption, MaxCounter, &settings->maxErrors))
         return false;
     settings->backup = invocation.value(BackupOption);
-    if (invocation.ports.size() > 1 && !settings->backup.isEmpty() && !QFileInfo(settings->backup).isDir()) {
-        invocation.usageError(QStringLiteral("with several ports, --backup names a folder, and %1 is none")
+    if (severalDevices && !settings->backup.isEmpty() && !QFileInfo(settings->backup).isDir()) {
+        invocation.usageError(QStringLiteral("with several devices, --backup names a folder, and %1 is none")
                                   .arg(settings->backup));
         return false;
     }

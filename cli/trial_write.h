@@ -29,9 +29,9 @@ struct TrialSettings
 // --trial, --max-errors and --backup, as write and reset take them.
 QList<OptionSpec> trialOptions();
 
-// The options, checked against each other and the ports; false after
-// saying why (a usage error).
-bool trialSettingsOf(const Invocation &invocation, TrialSettings *settings);
+// The options, checked against each other; with several devices --backup
+// must name a folder. False after saying why (a usage error).
+bool trialSettingsOf(const Invocation &invocation, bool severalDevices, TrialSettings *settings);
 
 // What the trial keeps from before the write.
 struct TrialStart

@@ -58,7 +58,7 @@ int writeDevice(const QString &port, const DecodedConfigFile &file, const QStrin
 int runWrite(const Invocation &invocation)
 {
     TrialSettings trial;
-    if (!trialSettingsOf(invocation, &trial))
+    if (!trialSettingsOf(invocation, invocation.ports.size() > 1, &trial))
         return ExitUsage;
     DecodedConfigFile file;
     if (const int code = readConfigFile(invocation.file(), &file); code != ExitOk)

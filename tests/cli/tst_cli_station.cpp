@@ -299,6 +299,40 @@ private slots:
         QVERIFY(!end.err.contains('\a'));
     }
 
+    // With --trial each device is tried on its bus: one whose channel keeps
+    // in step with the file's bit rate is kept, one that does not is rolled back.
+    void devicesOnTrial()
+    {
+        QVERIFY(QDir().mkpath(path("backups")));
+        StationProcess run(station({"--json", "--count", "2", "--trial", "1", "--backup", path("backups")}));
+        SimDevice &inStep = plug("in-step", 4001);
+        SimDevice &outOfStep = plug("out-of-step", 4002);
+        for (SimDevice *device : {&inStep, &outOfStep})
+            device->setTraffic(0);
+        QVERIFY(inStep.attachBus(1, 500000));      // the file's CH1 runs at 500 kbit/s
+        QVERIFY(outOfStep.attachBus(1, 250000));
+        // Quiet until each is being written, so that each is clear before it.
+        for (SimDevice *device : {&inStep, &outOfStep}) {
+            QVERIFY(device->waitForCommands(1 + 17 + 1 + 1, 20000));
+            device->setTraffic(1000);
+        }
+        const CliRun end = run.finish();
+        QCOMPARE(end.exitCode, 7);
+        QMap<QString, QJsonObject> byPort;
+        for (const QByteArray &line : end.out.split('\n')) {
+            if (!line.isEmpty())
+                byPort.insert(objectOf(line).value("port").toString(), objectOf(line));
+        }
+        QCOMPARE(byPort.value(link("in-step")).value("result").toString(), QStringLiteral("kept"));
+        QCOMPARE(byPort.value(link("in-step")).value("fingerprint").toString(), fileFingerprint);
+        QCOMPARE(byPort.value(link("out-of-step")).value("result").toString(), QStringLiteral("rolled-back"));
+        QCOMPARE(byPort.value(link("out-of-step")).value("failed_step").toString(), QStringLiteral("trial"));
+        QVERIFY2(end.err.endsWith("zelvan-cli: devices done: 2; kept 1, mismatched 0, failed 0, rolled back 1, seen "
+                                  "before 0\n"),
+                 end.err.constData());
+        QCOMPARE(QDir(path("backups")).entryList(QDir::Files).size(), 2);
+    }
+
     // A device stays written while it stays plugged; plugged again it is
     // written again and marked as seen before, as is another device with
     // the same serial number. A port's name is printed with its control

@@ -455,7 +455,7 @@ private slots:
             << "--max-errors takes a number of errors from 1 to 255";
         QTest::newRow("a backup file for several ports")
             << QStringList{"write", "FILE", "-p", "PORT", "-p", "OTHER", "--trial", "1", "--backup", "FILE"}
-            << "with several ports, --backup names a folder";
+            << "with several devices, --backup names a folder";
     }
 
     void usageErrors()
