@@ -189,10 +189,13 @@ void timeHostileFiles(int runs)
         full.appendRow(TableEff);
         full.setIdentifier(TableEff, row, quint32(row) * 0x1000);
     }
+    CanConfig fullConfig;
+    fullConfig.assign(SimDevice::factoryConfigRecord());
+    fullConfig.encodeLayout(full.counts());
     const struct { const char *name; QByteArray text; bool valid; } files[] = {
         {"lists nested 100,000 deep", QByteArray(Deep, '[') + QByteArray(Deep, ']'), false},
         {"objects nested 100,000 deep", QByteArray("{\"a\":").repeated(Deep) + "1" + QByteArray(Deep, '}'), false},
-        {"a valid file with a full filter memory", encodeConfigFile(CanConfig(), full, SysInfoRecord()), true},
+        {"a valid file with a full filter memory", encodeConfigFile(fullConfig, full, SysInfoRecord()), true},
     };
     std::printf("\nConfiguration files checked and decoded (median of %d runs)\n", runs);
     std::printf("| file | size B | median ms |\n|---|---|---|\n");
