@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -59,6 +61,26 @@ inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
 
 // A refused command line: exit 2, nothing on standard output, and one line on
 // standard error that names the problem. Callers return when it failed.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Starts `count` simulated devices in place of those in `sims`; with a
+// first serial number, the devices count up from it.
+inline void startDevices(std::vector<std::unique_ptr<SimDevice>> &sims, int count, quint32 firstSerial = 0)
+{
+    sims.clear();
+    for (int i = 0; i < count; ++i) {
+        sims.push_back(std::make_unique<SimDevice>());
+        if (firstSerial != 0)
+            sims.back()->setSerialNumber(firstSerial + quint32(i));
+        QVERIFY2(sims.back()->start(), qPrintable(sims.back()->errorString()));
+    }
+}
+
 inline void verifyUsageError(const CliRun &run, const QString &message)
 {
     QCOMPARE(run.exitCode, 2);
@@ -112,18 +134,30 @@ inline DeviceContent editedDevice()
                                    {0x00000200, 0x00000100, 0x00000100, 0x00000400, 0x12345678}));
 }
 
+// The record and the tables a device holding `device` describes.
+struct DecodedContent
+{
+    CanConfig cfg;
+    FilterLists lists;
+};
+
+inline DecodedContent decoded(const DeviceContent &device)
+{
+    DecodedContent content;
+    content.cfg.assign(device.config);
+    FilterImage image;
+    image.assign(device.image);
+    content.lists.rebuild(image, content.cfg);
+    return content;
+}
+
 // The file `read` writes for a device holding `device`.
 inline QByteArray fileOf(const DeviceContent &device)
 {
-    CanConfig cfg;
-    cfg.assign(device.config);
-    FilterImage image;
-    image.assign(device.image);
-    FilterLists lists;
-    lists.rebuild(image, cfg);
+    const DecodedContent content = decoded(device);
     SysInfoRecord info;
     info.setU32(SysInfoRecord::ProductType, ProductFourChannel);
-    return encodeConfigFile(cfg, lists, info);
+    return encodeConfigFile(content.cfg, content.lists, info);
 }
 
 inline QByteArray sampleFile()
@@ -134,13 +168,8 @@ inline QByteArray sampleFile()
 // The fingerprint of what a device holds.
 inline ConfigFingerprint fingerprintOf(const DeviceContent &device)
 {
-    CanConfig cfg;
-    cfg.assign(device.config);
-    FilterImage image;
-    image.assign(device.image);
-    FilterLists lists;
-    lists.rebuild(image, cfg);
-    return configFingerprint(cfg, lists);
+    const DecodedContent content = decoded(device);
+    return configFingerprint(content.cfg, content.lists);
 }
 
 // A device whose filter tables fill every block of the filter memory.

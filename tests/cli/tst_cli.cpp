@@ -34,13 +34,6 @@ private:
     QString portB() const { return sims[1]->portPath(); }
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);

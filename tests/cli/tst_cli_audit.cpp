@@ -145,13 +145,6 @@ private:
         sim.clearCommandLog();
     }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);

@@ -42,13 +42,6 @@ private:
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
     QString port() const { return sim->portPath(); }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     // One line: the message, then the partial-write warning where it applies.
     static void verifyLines(const QByteArray &err, int lines)
     {

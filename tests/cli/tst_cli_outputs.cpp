@@ -76,21 +76,7 @@ private:
     QString path(const QString &name) const { return dir.filePath(name); }
     SimDevice &sim(int i = 0) { return *sims.at(std::size_t(i)); }
 
-    void startDevices(int count)
-    {
-        sims.clear();
-        for (int i = 0; i < count; ++i) {
-            sims.push_back(std::make_unique<SimDevice>());
-            QVERIFY2(sims.back()->start(), qPrintable(sims.back()->errorString()));
-        }
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    void startDevices(int count) { ::startDevices(sims, count); }
 
     // What `read` writes for the first device, through standard output.
     QByteArray readToStandardOutput()

@@ -62,22 +62,7 @@ private:
     QString path(const QString &name) const { return dir.filePath(name); }
     SimDevice &sim(int i = 0) { return *sims.at(std::size_t(i)); }
 
-    void startDevices(int count)
-    {
-        sims.clear();
-        for (int i = 0; i < count; ++i) {
-            sims.push_back(std::make_unique<SimDevice>());
-            sims.back()->setSerialNumber(quint32(1001 + i));
-            QVERIFY2(sims.back()->start(), qPrintable(sims.back()->errorString()));
-        }
-    }
-
-    void writeFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    void startDevices(int count) { ::startDevices(sims, count, 1001); }
 
     QString backupFolder() const { return dir.filePath(QStringLiteral("backups")); }
 
@@ -140,7 +125,7 @@ private slots:
         sim().setTraffic(0);
         QVERIFY(sim().attachBus(1, busRate));
         const CanConfig before = factoryRecord();
-        writeFile(QStringLiteral("new.json"), fileWith({{0, word}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{0, word}}));
         QProcess write;
         write.start(Cli, {"write", path("new.json"), "-p", sim().portPath(), "--trial", "1", "--backup", backupFolder()});
         QVERIFY(write.waitForStarted());
@@ -187,7 +172,7 @@ private slots:
         sim().setTraffic(0);
         QVERIFY(sim().attachBus(1, 250000));
         QVERIFY(sim().attachBus(2, 250000));
-        writeFile(QStringLiteral("new.json"), fileWith({{1, Word500k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{1, Word500k}}));
         QProcess write;
         write.start(Cli, QStringList{"write", "--json", path("new.json"), "-p", sim().portPath(), "--trial", "2",
                                      "--backup", backupFolder()} + options);
@@ -231,7 +216,7 @@ private slots:
         sim().setTraffic(100);
         QVERIFY(sim().attachBus(1, 250000));
         QTRY_VERIFY_WITH_TIMEOUT(sim().channelFlags(1) & 0x40, 5000);   // ES: in error before the write
-        writeFile(QStringLiteral("new.json"), fileWith({{0, newWord}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{0, newWord}}));
         const CliRun result = run({"write", "--json", path("new.json"), "-p", sim().portPath(), "--trial", "1",
                                    "--backup", backupFolder()});
 
@@ -265,7 +250,7 @@ private slots:
         QFETCH(QString, message);
         sim().setTraffic(0);
         QVERIFY(sim().attachBus(1, 250000));
-        writeFile(QStringLiteral("new.json"), fileWith({{0, Word500k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{0, Word500k}}));
         const QString backup = path(QStringLiteral("device.json"));
         QFile::remove(backup);
         QProcess write;
@@ -307,7 +292,7 @@ private slots:
         }
         QVERIFY(sim(1).attachBus(2, 125000));            // out of step with the file's CH2
         sim(2).changeFaults([](SimFaults &f) { f.noAckFromBlock = 5; });
-        writeFile(QStringLiteral("new.json"), fileWith({{1, Word250k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{1, Word250k}}));
         QProcess write;
         write.start(Cli, {"write", "--json", path("new.json"), "-p", sim(0).portPath(), "-p", sim(1).portPath(), "-p",
                           sim(2).portPath(), "--trial", "1", "--backup", backupFolder()});
@@ -348,7 +333,7 @@ private slots:
     {
         QFETCH(int, signal);
         QFETCH(QString, name);
-        writeFile(QStringLiteral("new.json"), fileWith({{0, Word500k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{0, Word500k}}));
         QProcess write;
         write.start(Cli, {"write", path("new.json"), "-p", sim().portPath(), "--trial", "60", "--backup", backupFolder()});
         QVERIFY(write.waitForStarted());
@@ -365,7 +350,7 @@ private slots:
     // A second signal stops the rollback at once and says where the backup is.
     void secondSignalStopsTheRollback()
     {
-        writeFile(QStringLiteral("new.json"), fileWith({{0, Word500k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{0, Word500k}}));
         const QString backup = path(QStringLiteral("stopped.json"));
         QProcess write;
         write.start(Cli, {"write", path("new.json"), "-p", sim().portPath(), "--trial", "60", "--backup", backup});
@@ -400,7 +385,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         write.setProcessEnvironment(env);
-        writeFile(QStringLiteral("new.json"), fileWith({{2, Word500k}}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({{2, Word500k}}));
         const CanConfig before = withWords({{2, 0x001C0005}});
         sim().setConfigRecord(before.toByteArray());
         write.start(Cli, {"write", path("new.json"), "-p", sim().portPath(), "--trial", "1"});
@@ -462,7 +447,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        writeFile(QStringLiteral("new.json"), fileWith({}));
+        writeFile(path(QStringLiteral("new.json")), fileWith({}));
         arguments.replaceInStrings(QStringLiteral("FILE"), path("new.json"));
         arguments.replaceInStrings(QStringLiteral("OTHER"), path("other-port"));
         arguments.replaceInStrings(QStringLiteral("PORT"), sim().portPath());
