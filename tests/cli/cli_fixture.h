@@ -59,8 +59,6 @@ inline CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
     return finishCli(process);
 }
 
-// A refused command line: exit 2, nothing on standard output, and one line on
-// standard error that names the problem. Callers return when it failed.
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -81,6 +79,8 @@ inline void startDevices(std::vector<std::unique_ptr<SimDevice>> &sims, int coun
     }
 }
 
+// A refused command line: exit 2, nothing on standard output, and one line on
+// standard error that names the problem. Callers return when it failed.
 inline void verifyUsageError(const CliRun &run, const QString &message)
 {
     QCOMPARE(run.exitCode, 2);
